@@ -1,0 +1,33 @@
+// ZvMfQuadraticEquation: solves c0 + c1 * x + c2 * x^2 = 0 accurately over the whole double range.
+#ifndef ZVMF_QUADRATIC_EQUATION_H
+#define ZVMF_QUADRATIC_EQUATION_H
+
+#include "zvmf.h"
+
+class ZVMF_API ZvMfQuadraticEquation {
+ public:
+  // Solves c0 + c1 * x + c2 * x^2 = 0 for real x.
+  //
+  // c2 = 0 (either sign): the linear equation c0 + c1 * x = 0 answers, through
+  // ZvMfLinearEquation::solve(c0, c1, n, x1); x2 is not written.
+  // Otherwise n is 2 with x1 <= x2 when there are real roots (x1 == x2 for a double root), and 0
+  // with x1 and x2 untouched when there are none. For finite coefficients the count is that of the
+  // exact equation and each root is within a few ulps of the exact one; a root is +-inf only when
+  // it lies beyond the double range. A zero root keeps the sign the cancellation-free formula gives
+  // it (x^2 + x = 0 gives -1 and -0.0). A NaN coefficient gives n = 0 unless c2 is zero.
+  // Checks: c0, c1, c2 finite, then those of the discriminant, and after two distinct roots are
+  // stored, x2 > x1 (which fails when x1 and x2 are the same variable, or the two roots round to
+  // the same double).
+  static void solve(double c0, double c1, double c2, int& n, double& x1, double& x2);
+  // The same with c0 = c[0], c1 = c[1] and c2 = c[2].
+  static void solve(const double* c, int& n, double& x1, double& x2);
+
+  ZvMfQuadraticEquation& operator=(const ZvMfQuadraticEquation&);  // no data: assigns nothing
+
+ private:
+  // b * b - a * c, with the rounding errors of both products added back (Dekker's exact products)
+  // where their difference cancels. Checks: a, b, c finite.
+  static double discriminant(double a, double b, double c);
+};
+
+#endif  // ZVMF_QUADRATIC_EQUATION_H
