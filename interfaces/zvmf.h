@@ -14,6 +14,11 @@ class ZvString;
 #define ZVMF_API
 #endif
 
+// The library's results depend on every operation being rounded on its own, as IEEE 754 defines.
+#if defined(ZVMF_BUILDING_LIBRARY) && (defined(__FAST_MATH__) || __FINITE_MATH_ONLY__)
+#error "ZORVzvmf must not be compiled with -ffast-math or -ffinite-math-only"
+#endif
+
 // Assertion check. While a hook is installed and `condition` does not hold, the hook receives this
 // check's source file and line; when it returns, the caller carries on as if the check had passed.
 // With no hook installed the condition is not evaluated. The hook is read afresh at every check, so
