@@ -9,10 +9,10 @@ int main() {
     double c0, c1, c2;
   };
   const Equation equations[] = {
-      {2.0, -3.0, 1.0},                                 // (x - 1)(x - 2)
-      {1.0, 1e200, 1.0},                                // one huge root, one tiny one
-      {1.0, -2.0 * (1.0 + 0x1p-27), 1.0 + 0x1p-26},     // two roots 1.5e-8 apart
-      {1.0, 0.0, 1.0},                                  // no real root
+      {2.0, -3.0, 1.0},                              // (x - 1)(x - 2)
+      {1.0, 1e200, 1.0},                             // one huge root, one tiny one
+      {1.0, -2.0 * (1.0 + 0x1p-27), 1.0 + 0x1p-26},  // two roots 1.5e-8 apart
+      {1.0, 0.0, 1.0},                               // no real root
   };
   for (const Equation& e : equations) {
     int n = 0;

@@ -24,12 +24,12 @@ class ZvString;
 // With no hook installed the condition is not evaluated. The hook is read afresh at every check, so
 // a hook that removes or replaces itself takes effect at the next one. Conditions are written so
 // that a NaN makes them fail.
-#define ZVMF_CHECK(condition)                                                   \
-  do {                                                                          \
-    const ctb_assertion_handler_type zvmf_hook_ = ctb_assertion_handler;        \
-    if (__builtin_expect(zvmf_hook_ != nullptr, 0) && !(condition)) {           \
-      zvmf_hook_(__FILE__, __LINE__);                                           \
-    }                                                                           \
+#define ZVMF_CHECK(condition)                                            \
+  do {                                                                   \
+    const ctb_assertion_handler_type zvmf_hook_ = ctb_assertion_handler; \
+    if (__builtin_expect(zvmf_hook_ != nullptr, 0) && !(condition)) {    \
+      zvmf_hook_(__FILE__, __LINE__);                                    \
+    }                                                                    \
   } while (false)
 
 // The package: its identity towards the host application.

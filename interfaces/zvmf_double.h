@@ -13,14 +13,14 @@
 class ZVMF_API ZvMfDouble {
  public:
   // Characteristics fixed when the library is compiled or computed when it is loaded.
-  static int radix();                  // 2
-  static int dig();                    // 53: significand digits, hidden bit included
-  static int dig10_in_out();           // 15: decimal digits kept through decimal -> double -> decimal
-  static int dig10_out_in();           // 17: decimal digits needed for double -> decimal -> double
-  static int exp_min();                // -1022: IEEE 754 emin
-  static int exp_max();                // 1023: IEEE 754 emax
-  static double eps();                 // 2^-52, the gap between 1 and the next double
-  static double val_max();             // 1.7976931348623157e308, the largest finite double
+  static int radix();         // 2
+  static int dig();           // 53: significand digits, hidden bit included
+  static int dig10_in_out();  // 15: decimal digits kept through decimal -> double -> decimal
+  static int dig10_out_in();  // 17: decimal digits needed for double -> decimal -> double
+  static int exp_min();       // -1022: IEEE 754 emin
+  static int exp_max();       // 1023: IEEE 754 emax
+  static double eps();        // 2^-52, the gap between 1 and the next double
+  static double val_max();    // 1.7976931348623157e308, the largest finite double
   static double val_min_pos_normal();  // 2^-1022, the smallest positive normal double
   // The smallest positive double the machine keeps: 2^-1074, or 2^-1022 if the library was loaded
   // while subnormals were flushed to zero.
@@ -32,7 +32,7 @@ class ZVMF_API ZvMfDouble {
   static bool has_denormal();  // whether val_min_pos() is subnormal
   static double inf_pos();     // +inf
   static double inf_neg();     // -inf
-  static double nan();         // the processor's default quiet NaN (bits 0xFFF8000000000000 on x86-64)
+  static double nan();  // the processor's default quiet NaN (bits 0xFFF8000000000000 on x86-64)
 
   // Thin wrappers over the standard math library; they add nothing to its result.
   static double abs(double x);  // x with its sign bit cleared: abs(-0.0) is +0.0, abs(NaN) a NaN

@@ -11,7 +11,8 @@
 
 #if (defined(__FAST_MATH__) || defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__) && \
     !defined(ZVMF_ALLOW_FAST_MATH_CALLERS)
-#warning "zvmf_double_i.h: fast-math breaks the NaN handling of dev_le_tol and err_le_tol; define ZVMF_ALLOW_FAST_MATH_CALLERS to silence this warning"
+#warning \
+    "zvmf_double_i.h: fast-math breaks the NaN handling of dev_le_tol and err_le_tol; define ZVMF_ALLOW_FAST_MATH_CALLERS to silence this warning"
 #endif
 
 inline bool ZvMfDouble::dev_le_tol(double a, double b, double ta, double tr) {

@@ -37,7 +37,7 @@ double ZvMfQuadraticEquation::discriminant(double a, double b, double c) {
   const double q = a * c;
   const double d = p - q;
   // Without cancellation the plain difference is accurate; a NaN anywhere also ends here.
-  if (!(q + p > 3.0 * ZvMfDouble::abs(d))) return d;
+  if (!(q + p > 3.0 * std::fabs(d))) return d;
   // p and q now lie within a factor 2 of each other, so d is exact, and adding the exact rounding
   // errors of the two products (Dekker) gives the discriminant to full precision.
   const double a_hi = split_high(a), a_lo = a - a_hi;
@@ -54,8 +54,10 @@ double ZvMfQuadraticEquation::discriminant(double a, double b, double c) {
   return (dp - (t - t_minus_dp)) + (-dq - t_minus_dp);
 }
 
-void ZvMfQuadraticEquation::solve(double c0, double c1, double c2, int& n, double& x1,
-                                  double& x2) {
+// The hot path of solve works on std::fabs and std::sqrt, which ZvMfDouble::abs and sqrt wrap, so
+// that they inline; flatten inlines the discriminant and the reduced solver as well.
+__attribute__((flatten)) void ZvMfQuadraticEquation::solve(double c0, double c1, double c2, int& n,
+                                                           double& x1, double& x2) {
   ZVMF_CHECK(ZvMfDouble::is_finite(c0));
   ZVMF_CHECK(ZvMfDouble::is_finite(c1));
   ZVMF_CHECK(ZvMfDouble::is_finite(c2));
@@ -73,7 +75,7 @@ void ZvMfQuadraticEquation::solve(double c0, double c1, double c2, int& n, doubl
     if (d > 0.0) {
       n = 2;
       const double s = b >= 0.0 ? 1.0 : -1.0;  // -0.0 counts as non-negative
-      const double q = ZvMfDouble::sqrt(d) * s + b;
+      const double q = std::sqrt(d) * s + b;
       const double by_q = a0 / q;
       const double by_a2 = q / a2;
       // a0 / q is the smaller root exactly when q and a2 have the same sign.
@@ -107,9 +109,11 @@ void ZvMfQuadraticEquation::solve(double c0, double c1, double c2, int& n, doubl
   }
   const int e2 = std::ilogb(c2);
   const int e0 = c0 == 0.0 ? 0 : std::ilogb(c0);
-  if (c1 != 0.0 && (c0 == 0.0 || 2 * (std::ilogb(c1) - 1) - e0 - e2 > kDominantLinearTermExponent)) {
+  if (c1 != 0.0 &&
+      (c0 == 0.0 || 2 * (std::ilogb(c1) - 1) - e0 - e2 > kDominantLinearTermExponent)) {
     // The linear term dominates: q = -c1, and the roots c0 / q and q / c2 are quotients of the
-    // coefficients, rounded once. This is what the unscaled algorithm gives where it stays in range.
+    // coefficients, rounded once. This is what the unscaled algorithm gives where it stays in
+    // range.
     n = 2;
     const double q = -c1;
     const double by_q = c0 / q;
@@ -125,7 +129,8 @@ void ZvMfQuadraticEquation::solve(double c0, double c1, double c2, int& n, doubl
   const int m = (e0 - e2) >> 1;  // floor((e0 - e2) / 2): the shift rounds towards -inf
   const int k = -e0;
   solve_reduced(ZvMfDouble::scalr(c0, k), ZvMfDouble::scalr(c1, k + m),
-                ZvMfDouble::scalr(c2, k + 2 * m), [m](double y) { return ZvMfDouble::scalr(y, m); });
+                ZvMfDouble::scalr(c2, k + 2 * m),
+                [m](double y) { return ZvMfDouble::scalr(y, m); });
 }
 
 void ZvMfQuadraticEquation::solve(const double* c, int& n, double& x1, double& x2) {
