@@ -36,14 +36,8 @@ const int zvmf_load_time::split_digits = ZvMfDouble::dig();
 const int zvmf_load_time::split_half_digits = split_digits - split_digits / 2;
 const double zvmf_load_time::split_factor = ZvMfDouble::scalr(1.0, split_half_digits) + 1.0;
 
-const ZvString* ZvMf::package_id() {
-  return &package_identity;
-}
+const ZvString* ZvMf::package_id() { return &package_identity; }
 
-ZvMf& ZvMf::operator=(const ZvMf&) {
-  return *this;
-}
+ZvMf& ZvMf::operator=(const ZvMf&) { return *this; }
 
-extern "C" int VELTRAN_QOPH_INTERNAL_ZORVzvmf() {
-  return 1;
-}
+extern "C" int VELTRAN_QOPH_INTERNAL_ZORVzvmf() { return 1; }

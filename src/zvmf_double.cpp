@@ -27,36 +27,16 @@ __attribute__((used)) static bool (*const exported_tolerance_tests[])(double, do
                                                                       double) = {
     &ZvMfDouble::dev_le_tol, &ZvMfDouble::err_le_tol};
 
-int ZvMfDouble::radix() {
-  return radix_;
-}
-int ZvMfDouble::dig() {
-  return dig_;
-}
-int ZvMfDouble::dig10_in_out() {
-  return dig10_in_out_;
-}
-int ZvMfDouble::dig10_out_in() {
-  return dig10_out_in_;
-}
-int ZvMfDouble::exp_min() {
-  return exp_min_;
-}
-int ZvMfDouble::exp_max() {
-  return exp_max_;
-}
-double ZvMfDouble::eps() {
-  return eps_;
-}
-double ZvMfDouble::val_max() {
-  return val_max_;
-}
-double ZvMfDouble::val_min_pos_normal() {
-  return val_min_pos_normal_;
-}
-double ZvMfDouble::val_min_pos() {
-  return val_min_pos_;
-}
+int ZvMfDouble::radix() { return radix_; }
+int ZvMfDouble::dig() { return dig_; }
+int ZvMfDouble::dig10_in_out() { return dig10_in_out_; }
+int ZvMfDouble::dig10_out_in() { return dig10_out_in_; }
+int ZvMfDouble::exp_min() { return exp_min_; }
+int ZvMfDouble::exp_max() { return exp_max_; }
+double ZvMfDouble::eps() { return eps_; }
+double ZvMfDouble::val_max() { return val_max_; }
+double ZvMfDouble::val_min_pos_normal() { return val_min_pos_normal_; }
+double ZvMfDouble::val_min_pos() { return val_min_pos_; }
 
 // The flag is published with release order after the values it guards, and read with acquire
 // order, so a thread that sees it set sees the values too. Threads that race to first use meet in
@@ -76,13 +56,9 @@ void ZvMfDouble::generate_inf_and_nan() {
   static_cast<void>(generated);
 }
 
-double ZvMfDouble::generate_inf_pos() {
-  return __builtin_inf();
-}
+double ZvMfDouble::generate_inf_pos() { return __builtin_inf(); }
 
-double ZvMfDouble::generate_inf_neg() {
-  return -inf_pos_;
-}
+double ZvMfDouble::generate_inf_neg() { return -inf_pos_; }
 
 // Computed at run time, through a volatile read, so that the result is the processor's default
 // NaN and not one the compiler folded.
@@ -121,30 +97,14 @@ double ZvMfDouble::nan() {
   return nan_;
 }
 
-double ZvMfDouble::abs(double x) {
-  return std::fabs(x);
-}
-double ZvMfDouble::ceil(double x) {
-  return std::ceil(x);
-}
-double ZvMfDouble::floor(double x) {
-  return std::floor(x);
-}
-double ZvMfDouble::log10(double x) {
-  return std::log10(x);
-}
-double ZvMfDouble::sqrt(double x) {
-  return std::sqrt(x);
-}
-double ZvMfDouble::mod(double a, double b) {
-  return std::fmod(a, b);
-}
-double ZvMfDouble::pow(double a, double b) {
-  return std::pow(a, b);
-}
-double ZvMfDouble::scalr(double x, int n) {
-  return std::ldexp(x, n);
-}
+double ZvMfDouble::abs(double x) { return std::fabs(x); }
+double ZvMfDouble::ceil(double x) { return std::ceil(x); }
+double ZvMfDouble::floor(double x) { return std::floor(x); }
+double ZvMfDouble::log10(double x) { return std::log10(x); }
+double ZvMfDouble::sqrt(double x) { return std::sqrt(x); }
+double ZvMfDouble::mod(double a, double b) { return std::fmod(a, b); }
+double ZvMfDouble::pow(double a, double b) { return std::pow(a, b); }
+double ZvMfDouble::scalr(double x, int n) { return std::ldexp(x, n); }
 
 int ZvMfDouble::logr(double x) {
   const double m = abs(x);
@@ -153,21 +113,11 @@ int ZvMfDouble::logr(double x) {
   return exp_max_ + 1;                                       // +-inf and NaN
 }
 
-bool ZvMfDouble::is_nan(double x) {
-  return x != x;
-}
-bool ZvMfDouble::is_finite(double x) {
-  return abs(x) <= val_max_;
-}
-bool ZvMfDouble::is_inf(double x) {
-  return abs(x) > val_max_;
-}
-bool ZvMfDouble::is_normal(double x) {
-  return val_min_pos_normal_ <= abs(x) && abs(x) <= val_max_;
-}
-bool ZvMfDouble::is_denormal(double x) {
-  return abs(x) < val_min_pos_normal_ && abs(x) > 0.0;
-}
+bool ZvMfDouble::is_nan(double x) { return x != x; }
+bool ZvMfDouble::is_finite(double x) { return abs(x) <= val_max_; }
+bool ZvMfDouble::is_inf(double x) { return abs(x) > val_max_; }
+bool ZvMfDouble::is_normal(double x) { return val_min_pos_normal_ <= abs(x) && abs(x) <= val_max_; }
+bool ZvMfDouble::is_denormal(double x) { return abs(x) < val_min_pos_normal_ && abs(x) > 0.0; }
 
 // Ties return the first argument; a NaN fails both comparisons and takes the library's NaN.
 double ZvMfDouble::max(double a, double b) {
@@ -186,26 +136,12 @@ double ZvMfDouble::min(double a, double b) {
 
 // Each sign is the difference of two comparisons taken as an integer, so a NaN and an undecided
 // zero give +0.0, never -0.0.
-double ZvMfDouble::sgn(double x) {
-  return static_cast<double>((x > 0.0) - (x < 0.0));
-}
-double ZvMfDouble::sgn_lhl(double x) {
-  return static_cast<double>((x > 0.0) - (x <= 0.0));
-}
-double ZvMfDouble::sgn_rhl(double x) {
-  return static_cast<double>((x >= 0.0) - (x < 0.0));
-}
+double ZvMfDouble::sgn(double x) { return static_cast<double>((x > 0.0) - (x < 0.0)); }
+double ZvMfDouble::sgn_lhl(double x) { return static_cast<double>((x > 0.0) - (x <= 0.0)); }
+double ZvMfDouble::sgn_rhl(double x) { return static_cast<double>((x >= 0.0) - (x < 0.0)); }
 
-double ZvMfDouble::dev_abs(double a, double b) {
-  return abs(a - b);
-}
-double ZvMfDouble::dev_rel(double a, double b) {
-  return dev_abs(a, b) / max(abs(a), abs(b));
-}
-double ZvMfDouble::err_rel(double a, double b) {
-  return dev_abs(a, b) / abs(b);
-}
+double ZvMfDouble::dev_abs(double a, double b) { return abs(a - b); }
+double ZvMfDouble::dev_rel(double a, double b) { return dev_abs(a, b) / max(abs(a), abs(b)); }
+double ZvMfDouble::err_rel(double a, double b) { return dev_abs(a, b) / abs(b); }
 
-ZvMfDouble& ZvMfDouble::operator=(const ZvMfDouble&) {
-  return *this;
-}
+ZvMfDouble& ZvMfDouble::operator=(const ZvMfDouble&) { return *this; }

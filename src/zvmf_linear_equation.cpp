@@ -15,10 +15,6 @@ void ZvMfLinearEquation::solve(double c0, double c1, int& n, double& x) {
   ZVMF_CHECK(ZvMfDouble::is_finite(x));
 }
 
-void ZvMfLinearEquation::solve(const double* c, int& n, double& x) {
-  solve(c[0], c[1], n, x);
-}
+void ZvMfLinearEquation::solve(const double* c, int& n, double& x) { solve(c[0], c[1], n, x); }
 
-ZvMfLinearEquation& ZvMfLinearEquation::operator=(const ZvMfLinearEquation&) {
-  return *this;
-}
+ZvMfLinearEquation& ZvMfLinearEquation::operator=(const ZvMfLinearEquation&) { return *this; }
