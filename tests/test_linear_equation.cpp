@@ -1,0 +1,212 @@
+// ZvMfLinearEquation::solve: root counts, the sign of a zero root, out-parameters that stay
+// untouched when there is no single root, and the assertion checks on coefficients and root.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "ctb_assertion.h"
+#include "reference/quad_reference.h"
+#include "zvmf_linear_equation.h"
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// A quiet NaN with a payload no arithmetic produces: a root still holding it was never written.
+constexpr uint64_t kUntouchedBits = 0x7FF85EED0BADF00Dull;
+constexpr int kUntouchedCount = 12345;
+// Stands for any NaN other than kUntouchedBits in a table of expected roots.
+constexpr uint64_t kAnyNaNBits = 0x7FF8000000000000ull;
+
+uint64_t Bits(double v) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits;
+}
+
+double FromBits(uint64_t bits) {
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+struct HookCall {
+  std::string file;
+  int line;
+};
+
+// Installs a hook that records every call for the lifetime of the object.
+class ScopedHookRecorder {
+ public:
+  ScopedHookRecorder() : previous_(ctb_assertion_handler) {
+    calls_.clear();
+    ctb_assertion_handler = &Record;
+  }
+  ~ScopedHookRecorder() { ctb_assertion_handler = previous_; }
+  const std::vector<HookCall>& calls() const { return calls_; }
+
+ private:
+  static void Record(const char* file, int line) { calls_.push_back({file, line}); }
+
+  static inline std::vector<HookCall> calls_;
+  ctb_assertion_handler_type previous_;
+};
+
+bool FromLinearSolverSource(const HookCall& call) {
+  return call.file.find("zvmf_linear_equation") != std::string::npos;
+}
+
+void ExpectRootBits(double root, uint64_t expected_bits) {
+  if (expected_bits == kAnyNaNBits) {
+    EXPECT_TRUE(std::isnan(root));
+    EXPECT_NE(Bits(root), kUntouchedBits) << "the NaN root must be written";
+  } else {
+    EXPECT_EQ(Bits(root), expected_bits) << root;
+  }
+}
+
+struct SolveResult {
+  int n;
+  double x;
+};
+
+SolveResult Solve(double c0, double c1) {
+  SolveResult result{kUntouchedCount, FromBits(kUntouchedBits)};
+  ZvMfLinearEquation::solve(c0, c1, result.n, result.x);
+  return result;
+}
+
+// Expected root bits, or kUntouchedBits where x must not be written.
+struct LinearCase {
+  const char* name;
+  double c0;
+  double c1;
+  int n;
+  uint64_t x_bits;
+};
+
+const LinearCase kFiniteCases[] = {
+    {"four_plus_two_x", 4.0, 2.0, 1, Bits(-2.0)},
+    {"zero_root_is_negative_zero", 0.0, 5.0, 1, Bits(-0.0)},
+    {"negative_zero_c0_gives_positive_zero", -0.0, 5.0, 1, Bits(0.0)},
+    {"zero_over_negative_c1_gives_positive_zero", 0.0, -5.0, 1, Bits(0.0)},
+    {"all_zero", 0.0, 0.0, -1, kUntouchedBits},
+    {"all_zero_negative_c1", 0.0, -0.0, -1, kUntouchedBits},
+    {"all_zero_negative_c0", -0.0, 0.0, -1, kUntouchedBits},
+    {"no_solution", 3.0, 0.0, 0, kUntouchedBits},
+    {"no_solution_negative_zero_c1", 3.0, -0.0, 0, kUntouchedBits},
+    {"subnormal_root", 0x1p-1000, 0x1p60, 1, Bits(-0x1p-1060)},
+    {"root_underflows_to_zero", 0x1p-1000, -0x1p100, 1, Bits(0.0)},
+};
+
+TEST(LinearEquationTest, FiniteCoefficientTable) {
+  for (const LinearCase& c : kFiniteCases) {
+    SCOPED_TRACE(c.name);
+    ScopedHookRecorder hook;
+    const SolveResult result = Solve(c.c0, c.c1);
+    EXPECT_EQ(result.n, c.n);
+    ExpectRootBits(result.x, c.x_bits);
+    EXPECT_TRUE(hook.calls().empty()) << "a finite root must not call the hook";
+  }
+}
+
+TEST(LinearEquationTest, ArrayOverloadReadsConstantTermFirst) {
+  const double c[] = {4.0, 2.0};
+  int n = kUntouchedCount;
+  double x = FromBits(kUntouchedBits);
+  ZvMfLinearEquation::solve(c, n, x);
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(Bits(x), Bits(-2.0));
+
+  const double no_root[] = {3.0, 0.0};
+  x = FromBits(kUntouchedBits);
+  ZvMfLinearEquation::solve(no_root, n, x);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(Bits(x), kUntouchedBits);
+}
+
+// The quotient of doubles is rounded once, so the root is the correctly rounded exact root, as the
+// quad reference gives it, over the whole range.
+TEST(LinearEquationTest, RootIsTheCorrectlyRoundedQuotient) {
+  const double pairs[][2] = {
+      {1.0, 3.0},       {7.0, 3.0},      {-1e-300, 3e10}, {0x1.fffffffffffffp1023, 0x1.8p1},
+      {0x1p-1074, 2.0}, {5e-324, -0.75}, {1e308, 1e-10},
+  };
+  for (const auto& pair : pairs) {
+    SCOPED_TRACE(testing::Message() << pair[0] << " + " << pair[1] << " x");
+    const zvmf_test::LinearReference reference = zvmf_test::SolveLinearReference(pair[0], pair[1]);
+    const SolveResult result = Solve(pair[0], pair[1]);
+    ASSERT_EQ(result.n, reference.count);
+    EXPECT_EQ(Bits(result.x), Bits(reference.root.rounded));
+  }
+}
+
+// Lines of the three checks, found from a call in which all of them fail.
+struct CheckLines {
+  int c0;
+  int c1;
+  int root;
+};
+
+CheckLines FindCheckLines() {
+  ScopedHookRecorder hook;
+  const SolveResult result = Solve(kInf, kNaN);  // both coefficient checks, then a NaN root
+  EXPECT_EQ(result.n, 1);
+  EXPECT_TRUE(std::isnan(result.x));
+  EXPECT_EQ(hook.calls().size(), 3u);
+  if (hook.calls().size() != 3u) return {-1, -1, -1};
+  for (const HookCall& call : hook.calls()) EXPECT_TRUE(FromLinearSolverSource(call)) << call.file;
+  EXPECT_LT(hook.calls()[0].line, hook.calls()[1].line);
+  EXPECT_LT(hook.calls()[1].line, hook.calls()[2].line);
+  return {hook.calls()[0].line, hook.calls()[1].line, hook.calls()[2].line};
+}
+
+TEST(LinearEquationTest, FailedChecksCallTheHookInCheckOrder) {
+  const CheckLines lines = FindCheckLines();
+  struct FailureCase {
+    const char* name;
+    double c0;
+    double c1;
+    int n;
+    uint64_t x_bits;
+    std::vector<int> lines;
+  };
+  const FailureCase cases[] = {
+      {"root_overflows", 1e300, 1e-300, 1, Bits(-kInf), {lines.root}},
+      {"infinite_c0", kInf, 2.0, 1, Bits(-kInf), {lines.c0, lines.root}},
+      {"infinite_c1", 1.0, -kInf, 1, Bits(0.0), {lines.c1}},
+      {"nan_c0_zero_c1", kNaN, 0.0, 0, kUntouchedBits, {lines.c0}},
+      {"zero_c0_nan_c1", 0.0, kNaN, 1, kAnyNaNBits, {lines.c1, lines.root}},
+      {"infinite_c0_zero_c1", -kInf, 0.0, 0, kUntouchedBits, {lines.c0}},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedHookRecorder hook;
+    const SolveResult result = Solve(c.c0, c.c1);
+    EXPECT_EQ(result.n, c.n);
+    ExpectRootBits(result.x, c.x_bits);
+    std::vector<int> called_lines;
+    for (const HookCall& call : hook.calls()) {
+      EXPECT_TRUE(FromLinearSolverSource(call)) << call.file;
+      called_lines.push_back(call.line);
+    }
+    EXPECT_EQ(called_lines, c.lines);
+  }
+}
+
+TEST(LinearEquationTest, WithoutHookFailingChecksChangeNoResult) {
+  ASSERT_EQ(ctb_assertion_handler, nullptr);
+  const SolveResult overflow = Solve(1e300, 1e-300);
+  EXPECT_EQ(overflow.n, 1);
+  EXPECT_EQ(Bits(overflow.x), Bits(-kInf));
+  const SolveResult infinite_c0 = Solve(kInf, 2.0);
+  EXPECT_EQ(infinite_c0.n, 1);
+  EXPECT_EQ(Bits(infinite_c0.x), Bits(-kInf));
+}
+
+}  // namespace
