@@ -1,0 +1,32 @@
+// Bit-level view of doubles for tests that must tell apart the signs of zeros and the payloads of
+// NaNs, which comparisons with == cannot.
+#ifndef ZVMF_TESTS_SUPPORT_DOUBLE_BITS_H
+#define ZVMF_TESTS_SUPPORT_DOUBLE_BITS_H
+
+#include <cstdint>
+#include <cstring>
+
+// The IEEE 754 binary64 encoding of x.
+inline std::uint64_t bits(double x) {
+  std::uint64_t encoding;
+  std::memcpy(&encoding, &x, sizeof encoding);
+  return encoding;
+}
+
+// The double whose IEEE 754 binary64 encoding is `encoding`.
+inline double from_bits(std::uint64_t encoding) {
+  double x;
+  std::memcpy(&x, &encoding, sizeof x);
+  return x;
+}
+
+// Encodings that several tests compare against.
+constexpr std::uint64_t kPositiveZeroBits = 0x0000000000000000;
+constexpr std::uint64_t kNegativeZeroBits = 0x8000000000000000;
+constexpr std::uint64_t kPositiveInfinityBits = 0x7FF0000000000000;
+constexpr std::uint64_t kNegativeInfinityBits = 0xFFF0000000000000;
+// The quiet NaN that an invalid operation such as inf - inf yields on x86-64 (sign bit set).
+constexpr std::uint64_t kX86DefaultNanBits = 0xFFF8000000000000;
+constexpr std::uint64_t kSmallestSubnormalBits = 0x0000000000000001;  // 2^-1074
+
+#endif  // ZVMF_TESTS_SUPPORT_DOUBLE_BITS_H
