@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""Prints the ratio tables of a zvmf_bench run from its Google Benchmark JSON output.
+
+Benchmarks are named group/case/implementation. In every group/case, each implementation's CPU time
+is divided by the baseline's time of the same repetition, and the median of these ratios over the
+repetitions is printed: below 1 is faster than the baseline, above 1 slower.
+
+    ratio_table.py results.json
+"""
+
+import json
+import statistics
+import sys
+from collections import defaultdict
+
+# The baseline implementation of each group.
+BASELINES = {
+    "quadratic": "textbook",
+    "tolerance": "plain_expression",
+    "special_value": "numeric_limits",
+}
+
+TITLES = {
+    "quadratic": "Quadratic solver, time per equation",
+    "tolerance": "Tolerance tests, time per pair",
+    "special_value": "Special-value accessors, time per read",
+}
+
+
+def main(path):
+    with open(path, encoding="utf-8") as results_file:
+        runs = [run for run in json.load(results_file)["benchmarks"]
+                if run.get("run_type") == "iteration"]
+    # Random interleaving shuffles the runs; tables follow the order of registration.
+    runs.sort(key=lambda run: (run["family_index"], run.get("repetition_index", 0)))
+
+    # group -> case -> implementation -> repetition index -> run
+    table = defaultdict(lambda: defaultdict(lambda: defaultdict(dict)))
+    for run in runs:
+        group, case, implementation = run["run_name"].split("/")
+        table[group][case][implementation][run.get("repetition_index", 0)] = run
+
+    for group, cases in table.items():
+        baseline = BASELINES[group]
+        implementations = [name for name in next(iter(cases.values())) if name != baseline]
+        repetitions = len(next(iter(cases.values()))[baseline])
+        print(f"{TITLES[group]}: ratio to {baseline}, median over {repetitions} repetitions")
+        print_table([group] + implementations, [
+            [case] + [f"{median_ratio(runs_of[name], runs_of[baseline]):.2f}"
+                      for name in implementations]
+            for case, runs_of in cases.items()])
+        first_run = next(iter(next(iter(cases.values()))[baseline].values()))
+        if "correct" in first_run:
+            print("Fraction of correct results (root count of the exact equation, roots within 4 ulps)")
+            names = [baseline] + implementations
+            print_table([group] + names, [
+                [case] + [f"{runs_of[name][0]['correct']:.4f}" for name in names]
+                for case, runs_of in cases.items()])
+
+
+def median_ratio(runs, baseline_runs):
+    return statistics.median(runs[repetition]["cpu_time"] / baseline_runs[repetition]["cpu_time"]
+                             for repetition in runs)
+
+
+def print_table(header, rows):
+    print("| " + " | ".join(header) + " |")
+    print("|" + "---|" * len(header))
+    for row in rows:
+        print("| " + " | ".join(row) + " |")
+    print()
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        sys.exit("usage: ratio_table.py results.json")
+    main(sys.argv[1])
