@@ -1,0 +1,389 @@
+// zvmf: the library's equation solvers, classification and tolerance tests from the command line.
+// `zvmf --help` describes the commands, the output format and the exit status.
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include "ctb_assertion.h"
+#include "zv_string.h"
+#include "zvmf.h"
+#include "zvmf_double.h"
+#include "zvmf_linear_equation.h"
+#include "zvmf_quadratic_equation.h"
+
+#ifndef ZVMF_VERSION
+#error "the build defines ZVMF_VERSION, the project version"
+#endif
+
+namespace {
+
+constexpr int kExitSuccess = 0;
+constexpr int kExitFailure = 1;  // a malformed input line, or a read or write error
+constexpr int kExitUsage = 2;    // bad command line
+
+constexpr char kUsage[] =
+    "usage: zvmf {solve C0 C1 [C2] | solve - | classify X | close A B TA TR | --help | "
+    "--version}\n";
+
+constexpr char kHelp[] =
+    "\n"
+    "The double-precision numerics of ZORVzvmf from the command line.\n"
+    "\n"
+    "Commands:\n"
+    "  solve C0 C1       solve C0 + C1*x = 0\n"
+    "  solve C0 C1 C2    solve C0 + C1*x + C2*x^2 = 0 (C2 = 0: the linear equation C0 + C1*x)\n"
+    "  solve -           solve one equation per line of standard input: 2 or 3 coefficients,\n"
+    "                    constant term first, separated by blanks; blank lines and lines whose\n"
+    "                    first non-blank character is # are skipped\n"
+    "  classify X        classify X, and give its binary exponent, magnitude and signs\n"
+    "  close A B TA TR   test whether A and B agree within the absolute tolerance TA or the\n"
+    "                    relative tolerance TR\n"
+    "  --help            print this help\n"
+    "  --version         print the version and the package identity\n"
+    "\n"
+    "Numbers are read as strtod reads them in the C locale: decimal (-1.5, 2e-3), hexadecimal\n"
+    "(0x1p-52), inf, infinity and nan, with an optional sign. An argument must be one number and\n"
+    "nothing else, without blanks around it. A decimal beyond the double range is an error; one\n"
+    "too small for it rounds to a subnormal or to zero.\n"
+    "\n"
+    "Output: one line per result, of key=value fields separated by single spaces, in the order\n"
+    "below. Numbers have 17 significant digits, so they read back as the same double; a negative\n"
+    "zero is -0, the infinities inf and -inf, and every NaN nan. BOOL is true or false.\n"
+    "  solve     n=N [x1=X1 [x2=X2]]\n"
+    "            N = -1: every x solves the equation (all coefficients zero); 0: no real root;\n"
+    "            1: the root x1 of a linear equation; 2: the roots x1 <= x2 (equal for a double\n"
+    "            root). A zero root keeps its sign: solve 0 1 1 gives n=2 x1=-1 x2=-0.\n"
+    "  solve -   line=L n=N [x1=X1 [x2=X2]], L the number of the input line, counted from 1\n"
+    "  classify  x=X class=C is_nan=BOOL is_finite=BOOL is_inf=BOOL is_normal=BOOL\n"
+    "            is_denormal=BOOL logr=E abs=|X| sgn=S sgn_lhl=S sgn_rhl=S\n"
+    "            C: normal, subnormal, zero, infinite or nan. E: the binary exponent of a normal\n"
+    "            X, -1023 for zeros and subnormals, 1024 for infinities and nan. sgn is 0 for\n"
+    "            zeros, sgn_lhl counts a zero as negative and sgn_rhl as positive; all three\n"
+    "            are 0 for nan.\n"
+    "  close     dev_le_tol=BOOL err_le_tol=BOOL dev_abs=|A-B| dev_rel=R err_rel=R\n"
+    "            dev_rel = |A-B| / max(|A|,|B|); err_rel = |A-B| / |B|, B the reference.\n"
+    "            dev_le_tol: |A-B| <= TA or dev_rel <= TR; err_le_tol: |A-B| <= TA or\n"
+    "            err_rel <= TR.\n"
+    "\n"
+    "A failed precondition of the library (a coefficient that is not finite, a tolerance that\n"
+    "is not positive, ...) prints\n"
+    "  warning: precondition failed at FILE:LINE\n"
+    "on standard error, followed by \" (input line L)\" under solve -; the result is still "
+    "printed.\n"
+    "\n"
+    "Exit status: 0 on success, warnings included; 1 when solve - met a malformed line (each is\n"
+    "reported on standard error with its line number, and the other lines are still solved) or\n"
+    "when reading or writing failed; 2 on a bad command line (an unknown command, a missing or\n"
+    "extra argument, an argument that is empty or not a number), reported with the usage line.\n";
+
+// The input line that solve - is working on, named in precondition warnings; 0 outside solve -.
+long current_input_line = 0;
+
+void WarnOfFailedPrecondition(const char* file, int line) {
+  if (current_input_line > 0) {
+    std::fprintf(stderr, "warning: precondition failed at %s:%d (input line %ld)\n", file, line,
+                 current_input_line);
+  } else {
+    std::fprintf(stderr, "warning: precondition failed at %s:%d\n", file, line);
+  }
+}
+
+// Writes "zvmf: ", the message and a newline to standard error.
+__attribute__((format(printf, 1, 0))) void PrintErrorList(const char* format, va_list arguments) {
+  std::fputs("zvmf: ", stderr);
+  std::vfprintf(stderr, format, arguments);
+  std::fputc('\n', stderr);
+}
+
+__attribute__((format(printf, 1, 2))) void PrintError(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  PrintErrorList(format, arguments);
+  va_end(arguments);
+}
+
+// Reports a bad command line, followed by the usage line, and returns the exit status for it.
+__attribute__((format(printf, 1, 2))) int UsageError(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  PrintErrorList(format, arguments);
+  va_end(arguments);
+  std::fputs(kUsage, stderr);
+  return kExitUsage;
+}
+
+// The blanks of the C locale: space, \t, \n, \v, \f and \r.
+bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// Reads the text [begin, end) as one double, with strtod's syntax and rounding: stores it in value
+// and returns null, or returns what is wrong with the text. The text must be the number and nothing
+// else: no leading blanks (which strtod would skip) and nothing after it. The character at end must
+// not continue a number (a blank or the terminating NUL).
+const char* ParseNumber(const char* begin, const char* end, double& value) {
+  if (begin == end) return "is empty";
+  if (IsBlank(*begin)) return "is not a number";
+  errno = 0;
+  char* number_end = nullptr;
+  const double parsed = std::strtod(begin, &number_end);
+  if (number_end != end) return "is not a number";
+  // strtod also reports underflow as ERANGE; a subnormal or zero is then the rounded value.
+  if (errno == ERANGE && std::fabs(parsed) == HUGE_VAL) return "is beyond the double range";
+  value = parsed;
+  return nullptr;
+}
+
+// Writes one result line: key=value fields separated by single spaces.
+class ResultLine {
+ public:
+  void Number(const char* key, double value) {
+    // 17 significant digits give back the same double; NaN is written alike whatever its sign.
+    if (std::isnan(value)) {
+      Text(key, "nan");
+    } else {
+      Start(key);
+      std::printf("%.17g", value);
+    }
+  }
+  void Integer(const char* key, long value) {
+    Start(key);
+    std::printf("%ld", value);
+  }
+  void Flag(const char* key, bool value) { Text(key, value ? "true" : "false"); }
+  void Text(const char* key, const char* value) {
+    Start(key);
+    std::fputs(value, stdout);
+  }
+  void End() { std::putchar('\n'); }
+
+ private:
+  void Start(const char* key) {
+    if (has_fields_) std::putchar(' ');
+    has_fields_ = true;
+    std::printf("%s=", key);
+  }
+
+  bool has_fields_ = false;
+};
+
+// Solves the equation with the coefficient_count (2 or 3) coefficients c, constant term first, and
+// adds the root count and the roots that it holds to the line.
+void SolveAndWrite(const double* c, int coefficient_count, ResultLine& line) {
+  int n = 0;
+  double x1 = 0.0;
+  double x2 = 0.0;
+  if (coefficient_count == 2) {
+    ZvMfLinearEquation::solve(c, n, x1);
+  } else {
+    ZvMfQuadraticEquation::solve(c, n, x1, x2);
+  }
+  line.Integer("n", n);
+  if (n >= 1) line.Number("x1", x1);
+  if (n == 2) line.Number("x2", x2);
+}
+
+constexpr int kMaxCoefficients = 3;
+constexpr const char* kCoefficientNames[kMaxCoefficients] = {"C0", "C1", "C2"};
+
+// Reads the coefficients of one input line of solve - into c and returns how many there are (0 for
+// a blank or comment line), or -1 after reporting a malformed line.
+int ReadCoefficients(const std::string& text, long line_number, double* c) {
+  const char* position = text.c_str();
+  const char* const end = position + text.size();
+  int count = 0;
+  while (true) {
+    while (position != end && IsBlank(*position)) ++position;
+    if (position == end) break;
+    if (count == 0 && *position == '#') return 0;
+    const char* token_end = position;
+    while (token_end != end && !IsBlank(*token_end)) ++token_end;
+    const int token_length = static_cast<int>(token_end - position);
+    if (count == kMaxCoefficients) {
+      PrintError("line %ld: unexpected fourth coefficient '%.*s'", line_number, token_length,
+                 position);
+      return -1;
+    }
+    const char* const problem = ParseNumber(position, token_end, c[count]);
+    if (problem != nullptr) {
+      PrintError("line %ld: %s '%.*s' %s", line_number, kCoefficientNames[count], token_length,
+                 position, problem);
+      return -1;
+    }
+    ++count;
+    position = token_end;
+  }
+  if (count == 1) {
+    PrintError("line %ld: missing coefficient C1", line_number);
+    return -1;
+  }
+  return count;
+}
+
+// Solves the equation of each input line, and returns the exit status.
+int SolveLines(std::istream& input) {
+  std::string text;
+  long line_number = 0;
+  bool any_malformed = false;
+  while (std::getline(input, text)) {
+    ++line_number;
+    double c[kMaxCoefficients];
+    const int count = ReadCoefficients(text, line_number, c);
+    if (count < 0) any_malformed = true;
+    if (count <= 0) continue;
+    current_input_line = line_number;
+    ResultLine line;
+    line.Integer("line", line_number);
+    SolveAndWrite(c, count, line);
+    line.End();
+  }
+  current_input_line = 0;
+  if (input.bad()) {
+    PrintError("error reading standard input");
+    return kExitFailure;
+  }
+  return any_malformed ? kExitFailure : kExitSuccess;
+}
+
+constexpr int kMaxParameters = 4;
+
+// A command that takes numbers: its name, the names of its parameters, of which the first
+// required_count must be given, and what it does with the values.
+struct NumericCommand {
+  const char* name;
+  const char* const* parameters;
+  int parameter_count;
+  int required_count;
+  void (*run)(const double* values, int count);
+};
+
+void RunSolve(const double* c, int count) {
+  ResultLine line;
+  SolveAndWrite(c, count, line);
+  line.End();
+}
+
+const char* ClassName(double x) {
+  if (ZvMfDouble::is_nan(x)) return "nan";
+  if (ZvMfDouble::is_inf(x)) return "infinite";
+  if (ZvMfDouble::is_normal(x)) return "normal";
+  if (ZvMfDouble::is_denormal(x)) return "subnormal";
+  return "zero";
+}
+
+void RunClassify(const double* values, int /*count*/) {
+  const double x = values[0];
+  ResultLine line;
+  line.Number("x", x);
+  line.Text("class", ClassName(x));
+  line.Flag("is_nan", ZvMfDouble::is_nan(x));
+  line.Flag("is_finite", ZvMfDouble::is_finite(x));
+  line.Flag("is_inf", ZvMfDouble::is_inf(x));
+  line.Flag("is_normal", ZvMfDouble::is_normal(x));
+  line.Flag("is_denormal", ZvMfDouble::is_denormal(x));
+  line.Integer("logr", ZvMfDouble::logr(x));
+  line.Number("abs", ZvMfDouble::abs(x));
+  line.Number("sgn", ZvMfDouble::sgn(x));
+  line.Number("sgn_lhl", ZvMfDouble::sgn_lhl(x));
+  line.Number("sgn_rhl", ZvMfDouble::sgn_rhl(x));
+  line.End();
+}
+
+void RunClose(const double* values, int /*count*/) {
+  const double a = values[0];
+  const double b = values[1];
+  const double absolute_tolerance = values[2];
+  const double relative_tolerance = values[3];
+  ResultLine line;
+  line.Flag("dev_le_tol", ZvMfDouble::dev_le_tol(a, b, absolute_tolerance, relative_tolerance));
+  line.Flag("err_le_tol", ZvMfDouble::err_le_tol(a, b, absolute_tolerance, relative_tolerance));
+  line.Number("dev_abs", ZvMfDouble::dev_abs(a, b));
+  line.Number("dev_rel", ZvMfDouble::dev_rel(a, b));
+  line.Number("err_rel", ZvMfDouble::err_rel(a, b));
+  line.End();
+}
+
+constexpr const char* kClassifyParameters[] = {"X"};
+constexpr const char* kCloseParameters[kMaxParameters] = {"A", "B", "TA", "TR"};
+
+constexpr NumericCommand kNumericCommands[] = {
+    {"solve", kCoefficientNames, kMaxCoefficients, 2, RunSolve},
+    {"classify", kClassifyParameters, 1, 1, RunClassify},
+    {"close", kCloseParameters, kMaxParameters, kMaxParameters, RunClose},
+};
+
+// Runs command on the arguments that follow its name, after checking and reading them.
+int RunNumericCommand(const NumericCommand& command, int argument_count, char** arguments) {
+  if (argument_count < command.required_count) {
+    return UsageError("%s: missing argument %s", command.name, command.parameters[argument_count]);
+  }
+  if (argument_count > command.parameter_count) {
+    return UsageError("%s: unexpected argument '%s'", command.name,
+                      arguments[command.parameter_count]);
+  }
+  double values[kMaxParameters];
+  for (int i = 0; i < argument_count; ++i) {
+    const char* text = arguments[i];
+    const char* const problem = ParseNumber(text, text + std::strlen(text), values[i]);
+    if (problem != nullptr) {
+      return UsageError("%s: %s '%s' %s", command.name, command.parameters[i], text, problem);
+    }
+  }
+  command.run(values, argument_count);
+  return kExitSuccess;
+}
+
+// Runs the command line; argument 0 is the program name.
+int Run(int argc, char** argv) {
+  if (argc < 2) return UsageError("missing command");
+  const char* const command = argv[1];
+  const int argument_count = argc - 2;
+  char** const arguments = argv + 2;
+  const bool is_option =
+      std::strcmp(command, "--help") == 0 || std::strcmp(command, "--version") == 0;
+  if (is_option && argument_count > 0) {
+    return UsageError("%s: unexpected argument '%s'", command, arguments[0]);
+  }
+  if (std::strcmp(command, "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    std::fputs(kHelp, stdout);
+    return kExitSuccess;
+  }
+  if (std::strcmp(command, "--version") == 0) {
+    std::printf("zvmf %s (package %s)\n", ZVMF_VERSION, ZvMf::package_id()->c_str());
+    return kExitSuccess;
+  }
+  if (std::strcmp(command, "solve") == 0 && argument_count == 1 &&
+      std::strcmp(arguments[0], "-") == 0) {
+    std::ios::sync_with_stdio(false);  // std::cin then buffers on its own, not through stdio
+    return SolveLines(std::cin);
+  }
+  for (const NumericCommand& numeric_command : kNumericCommands) {
+    if (std::strcmp(command, numeric_command.name) == 0) {
+      return RunNumericCommand(numeric_command, argument_count, arguments);
+    }
+  }
+  return UsageError("unknown command '%s'", command);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ctb_assertion_handler = WarnOfFailedPrecondition;
+  int status = kExitFailure;
+  try {
+    status = Run(argc, argv);
+  } catch (const std::exception& error) {
+    PrintError("%s", error.what());
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    PrintError("error writing standard output");
+    status = kExitFailure;
+  }
+  return status;
+}
