@@ -1,0 +1,69 @@
+# Installs a build of the library into a prefix and builds and runs a consumer against that
+# installation, in one of three steps:
+#   STEP=install       cmake --install BUILD_DIR into PREFIX (a fresh directory)
+#   STEP=cmake_package build the consumer with find_package(ZORVzvmf) and run it
+#   STEP=pkg_config    compile the consumer with the flags from pkg-config and run it
+# Further variables: CMAKE (the cmake program), CXX and CXX_FLAGS (compiler and flags of the build),
+# LIBDIR (the library directory below PREFIX), CONSUMER_DIR (its sources), WORK_DIR (scratch space),
+# PKG_CONFIG (the pkg-config program).
+cmake_minimum_required(VERSION 3.16)
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    list(JOIN ARGN " " command)
+    message(FATAL_ERROR "failed (${status}): ${command}")
+  endif()
+endfunction()
+
+# Runs the consumer with the installed libraries, not those of the build tree.
+function(run_consumer executable)
+  run(${CMAKE} -E env "LD_LIBRARY_PATH=${PREFIX}/${LIBDIR}" "${executable}")
+endfunction()
+
+separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS}")
+
+if(STEP STREQUAL "install")
+  file(REMOVE_RECURSE "${PREFIX}")
+  run(${CMAKE} --install "${BUILD_DIR}" --prefix "${PREFIX}")
+
+elseif(STEP STREQUAL "cmake_package")
+  set(consumer_build "${WORK_DIR}/cmake_package")
+  file(REMOVE_RECURSE "${consumer_build}")
+  run(${CMAKE} -S "${CONSUMER_DIR}" -B "${consumer_build}" -DCMAKE_BUILD_TYPE=Release
+      "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_PREFIX_PATH=${PREFIX}"
+      -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
+  # The package must come from the installation.
+  file(STRINGS "${consumer_build}/CMakeCache.txt" package_dir REGEX "^ZORVzvmf_DIR:")
+  if(NOT package_dir STREQUAL "ZORVzvmf_DIR:PATH=${PREFIX}/${LIBDIR}/cmake/ZORVzvmf")
+    message(FATAL_ERROR "find_package(ZORVzvmf) found '${package_dir}', not the installation")
+  endif()
+  run(${CMAKE} --build "${consumer_build}")
+  run_consumer("${consumer_build}/zvmf_consumer")
+
+elseif(STEP STREQUAL "pkg_config")
+  if(NOT PKG_CONFIG)
+    message(FATAL_ERROR "pkg-config was not found when the build was configured")
+  endif()
+  set(ENV{PKG_CONFIG_PATH} "${PREFIX}/${LIBDIR}/pkgconfig")
+  execute_process(COMMAND "${PKG_CONFIG}" --cflags --libs ZORVzvmf
+                  OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "pkg-config does not know ZORVzvmf in ${PREFIX}/${LIBDIR}/pkgconfig")
+  endif()
+  separate_arguments(pkg_config_flags UNIX_COMMAND "${flags}")
+  # Every directory that the flags name must lie in the installation.
+  foreach(flag IN LISTS pkg_config_flags)
+    if(flag MATCHES "^-[IL](.*)$" AND NOT CMAKE_MATCH_1 MATCHES "^${PREFIX}/")
+      message(FATAL_ERROR "pkg-config gives '${flags}': ${flag} is not in the installation "
+                          "${PREFIX}")
+    endif()
+  endforeach()
+  set(executable "${WORK_DIR}/pkg_config_consumer")
+  file(MAKE_DIRECTORY "${WORK_DIR}")
+  run("${CXX}" ${cxx_flags} "${CONSUMER_DIR}/consumer.cpp" ${pkg_config_flags} -o "${executable}")
+  run_consumer("${executable}")
+
+else()
+  message(FATAL_ERROR "unknown STEP '${STEP}'")
+endif()

@@ -1,0 +1,146 @@
+// Opens the library at run time, to see what its load and unload do. This program is linked
+// against the core library, whose ZvString counts its constructions and destructions, but not
+// against ZORVzvmf: every symbol of ZORVzvmf is looked up by its mangled name.
+#include <dlfcn.h>
+#include <pmmintrin.h>
+#include <xmmintrin.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/double_bits.h"
+#include "zv_string.h"
+
+namespace {
+
+constexpr std::uint64_t kSmallestNormalBits = 0x0010000000000000;
+
+bool library_is_loaded() {
+  void* const handle = dlopen(ZVMF_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD);
+  if (handle == nullptr) return false;
+  dlclose(handle);
+  return true;
+}
+
+void* open_library() {
+  void* const handle = dlopen(ZVMF_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) throw std::runtime_error(std::string("dlopen: ") + dlerror());
+  return handle;
+}
+
+void* exported(void* library, const char* mangled_name) {
+  void* const address = dlsym(library, mangled_name);
+  if (address == nullptr) throw std::runtime_error(std::string("dlsym: ") + dlerror());
+  return address;
+}
+
+template <typename Value>
+Value read(void* library, const char* mangled_name) {
+  return *static_cast<const Value*>(exported(library, mangled_name));
+}
+
+template <typename Result>
+Result call(void* library, const char* mangled_name) {
+  return reinterpret_cast<Result (*)()>(exported(library, mangled_name))();
+}
+
+const char* package_id_text(void* library) {
+  return call<const ZvString*>(library, "_ZN4ZvMf10package_idEv")->c_str();
+}
+
+// The generated special values of ZvMfDouble, read from its private data members.
+struct SpecialValueMembers {
+  bool generated;
+  std::uint64_t inf_pos;
+  std::uint64_t inf_neg;
+  std::uint64_t nan;
+  bool has_inf;
+  bool has_nan;
+  bool has_denormal;
+};
+
+SpecialValueMembers read_special_value_members(void* library) {
+  return {read<bool>(library, "_ZN10ZvMfDouble26inf_and_nan_are_generated_E"),
+          bits(read<double>(library, "_ZN10ZvMfDouble8inf_pos_E")),
+          bits(read<double>(library, "_ZN10ZvMfDouble8inf_neg_E")),
+          bits(read<double>(library, "_ZN10ZvMfDouble4nan_E")),
+          read<bool>(library, "_ZN10ZvMfDouble8has_inf_E"),
+          read<bool>(library, "_ZN10ZvMfDouble8has_nan_E"),
+          read<bool>(library, "_ZN10ZvMfDouble13has_denormal_E")};
+}
+
+TEST(ZvMfLoad, LoadRunsTheInitialisationAndUnloadTheDestruction) {
+  ASSERT_FALSE(library_is_loaded()) << "this test needs a process of its own";
+  ASSERT_EQ(ZvString::constructions(), 0);
+
+  void* const library = open_library();
+  // The package identity is the one string that the library creates.
+  EXPECT_EQ(ZvString::constructions(), 1);
+  EXPECT_EQ(ZvString::destructions(), 0);
+  EXPECT_STREQ(package_id_text(library), "ZvMf");
+  EXPECT_EQ(call<const ZvString*>(library, "_ZN4ZvMf10package_idEv"),
+            call<const ZvString*>(library, "_ZN4ZvMf10package_idEv"));
+  EXPECT_EQ(ZvString::constructions(), 1);
+
+  // The values computed at load.
+  EXPECT_EQ(read<int>(library, "_ZN10ZvMfDouble13dig10_out_in_E"), 17);
+  EXPECT_EQ(bits(read<double>(library, "_ZN10ZvMfDouble16val_min_pos_aux_E")),
+            kSmallestSubnormalBits);
+  EXPECT_EQ(bits(read<double>(library, "_ZN10ZvMfDouble12val_min_pos_E")), kSmallestSubnormalBits);
+
+  // The special values are made on first use, and the accessors of load-time values do not make
+  // them.
+  EXPECT_EQ(call<int>(library, "_ZN10ZvMfDouble12dig10_out_inEv"), 17);
+  EXPECT_EQ(bits(call<double>(library, "_ZN10ZvMfDouble11val_min_posEv")), kSmallestSubnormalBits);
+  const SpecialValueMembers before = read_special_value_members(library);
+  EXPECT_FALSE(before.generated);
+  EXPECT_EQ(before.inf_pos, kPositiveZeroBits);
+  EXPECT_EQ(before.inf_neg, kPositiveZeroBits);
+  EXPECT_EQ(before.nan, kPositiveZeroBits);
+  EXPECT_FALSE(before.has_inf);
+  EXPECT_FALSE(before.has_nan);
+  EXPECT_FALSE(before.has_denormal);
+
+  EXPECT_EQ(bits(call<double>(library, "_ZN10ZvMfDouble3nanEv")), kX86DefaultNanBits);
+  const SpecialValueMembers after = read_special_value_members(library);
+  EXPECT_TRUE(after.generated);
+  EXPECT_EQ(after.inf_pos, kPositiveInfinityBits);
+  EXPECT_EQ(after.inf_neg, kNegativeInfinityBits);
+  EXPECT_EQ(after.nan, kX86DefaultNanBits);
+  EXPECT_TRUE(after.has_inf);
+  EXPECT_TRUE(after.has_nan);
+  EXPECT_TRUE(after.has_denormal);
+  EXPECT_EQ(ZvString::constructions(), 1);
+
+  ASSERT_EQ(dlclose(library), 0) << dlerror();
+  EXPECT_FALSE(library_is_loaded());
+  EXPECT_EQ(ZvString::constructions(), 1);
+  EXPECT_EQ(ZvString::destructions(), 1);
+}
+
+// A library loaded while the processor flushes subnormal results to zero and treats subnormal
+// operands as zero finds no subnormals, and keeps that answer after the flushing ends.
+TEST(ZvMfLoad, SubnormalsFlushedAtLoadAreNotReported) {
+  ASSERT_FALSE(library_is_loaded()) << "this test needs a process of its own";
+  const unsigned int control_and_status = _mm_getcsr();
+  _mm_setcsr(control_and_status | _MM_FLUSH_ZERO_ON | _MM_DENORMALS_ZERO_ON);
+  void* library = nullptr;
+  try {
+    library = open_library();
+  } catch (...) {
+    _mm_setcsr(control_and_status);
+    throw;
+  }
+  _mm_setcsr(control_and_status);
+
+  EXPECT_EQ(bits(call<double>(library, "_ZN10ZvMfDouble11val_min_posEv")), kSmallestNormalBits);
+  EXPECT_EQ(bits(call<double>(library, "_ZN10ZvMfDouble18val_min_pos_normalEv")),
+            kSmallestNormalBits);
+  EXPECT_FALSE(call<bool>(library, "_ZN10ZvMfDouble12has_denormalEv"));
+  EXPECT_EQ(dlclose(library), 0) << dlerror();
+}
+
+}  // namespace
