@@ -2,13 +2,16 @@
 // err_le_tol.
 //
 // The tolerance tests are checked twice over: as the inline definitions from zvmf_double_i.h,
-// compiled into this program, and as the copies exported from libZORVzvmf.so, looked up with dlsym.
+// compiled into this program, and as the copies exported from libZORVzvmf.so, looked up with dlsym
+// under their mangled names.
+//
 // Expected results come from hand-derived tables and from a __float128 reference: the difference
 // of two doubles whose exponents lie close together is exact in quad, and so is the larger of two
 // magnitudes, so every quantity the library rounds can be decided exactly or nearly so.
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <quadmath.h>
 
 #include <cmath>
@@ -96,8 +99,7 @@ struct Implementation {
   }
 };
 
-// Flattened so that the header's definitions are inlined here at every optimisation level: this
-// program then emits no out-of-line copy of its own that could shadow the library's exported one.
+// Flattened so that optimised builds inline the header's definitions here, as into any caller.
 [[gnu::flatten]] bool InlineDevLeTol(double a, double b, double ta, double tr) {
   return ZvMfDouble::dev_le_tol(a, b, ta, tr);
 }
@@ -109,13 +111,34 @@ struct Implementation {
 constexpr char kExportedDevLeTol[] = "_ZN10ZvMfDouble10dev_le_tolEdddd";
 constexpr char kExportedErrLeTol[] = "_ZN10ZvMfDouble10err_le_tolEdddd";
 
-// Every test here needs the exported copies, so a missing one stops the program with its name.
+// The path under which libZORVzvmf.so was loaded, or an empty string.
+std::string LoadedLibraryPath() {
+  std::string path;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* found) {
+        const std::string name = info->dlpi_name;
+        if (name.find("libZORVzvmf.so") == std::string::npos) return 0;
+        *static_cast<std::string*>(found) = name;
+        return 1;
+      },
+      &path);
+  return path;
+}
+
+[[noreturn]] void StopWithMessage(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::abort();
+}
+
+// The exported copy in the library's own scope. RTLD_DEFAULT would search the program first, and a
+// program compiled without optimisation emits its own copies of the inline functions, which then
+// shadow the library's. Every test here needs the exported copies, so a missing one stops the
+// program.
 ToleranceTest LookUpExported(const char* mangled_name) {
-  void* symbol = dlsym(RTLD_DEFAULT, mangled_name);
-  if (symbol == nullptr) {
-    std::fprintf(stderr, "the loaded libraries export no %s\n", mangled_name);
-    std::abort();
-  }
+  static void* const library = dlopen(LoadedLibraryPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (library == nullptr) StopWithMessage("libZORVzvmf.so is not loaded");
+  void* symbol = dlsym(library, mangled_name);
+  if (symbol == nullptr) StopWithMessage(std::string("libZORVzvmf.so exports no ") + mangled_name);
   return reinterpret_cast<ToleranceTest>(symbol);
 }
 
@@ -310,16 +333,17 @@ TEST(ToleranceTests, DeviationTestIsSymmetric) {
 // ---------------------------------------------------------------------------------------------
 // The exported copies.
 
-TEST(ExportedToleranceTests, AreTheLibrarysOwnCopies) {
-  for (const char* name : {kExportedDevLeTol, kExportedErrLeTol}) {
-    SCOPED_TRACE(name);
-    void* symbol = dlsym(RTLD_DEFAULT, name);
-    ASSERT_NE(symbol, nullptr) << dlerror();
+TEST(ExportedToleranceTests, AreVisibleToTheProcessAndDefinedInTheLibrary) {
+  const std::string library_path = LoadedLibraryPath();
+  ASSERT_FALSE(library_path.empty());
+  const Implementation& exported = ExportedImplementation();
+  for (const ToleranceTest test : {exported.dev_le_tol, exported.err_le_tol}) {
     Dl_info info;
-    ASSERT_NE(dladdr(symbol, &info), 0);
-    EXPECT_TRUE(EndsWith(info.dli_fname, "libZORVzvmf.so.1") ||
-                EndsWith(info.dli_fname, "libZORVzvmf.so"))
-        << "found in " << info.dli_fname;
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(test), &info), 0);
+    EXPECT_EQ(info.dli_fname, library_path);
+  }
+  for (const char* name : {kExportedDevLeTol, kExportedErrLeTol}) {
+    EXPECT_NE(dlsym(RTLD_DEFAULT, name), nullptr) << name;
   }
 }
 
