@@ -54,9 +54,13 @@ elseif(STEP STREQUAL "pkg_config")
   separate_arguments(pkg_config_flags UNIX_COMMAND "${flags}")
   # Every directory that the flags name must lie in the installation.
   foreach(flag IN LISTS pkg_config_flags)
-    if(flag MATCHES "^-[IL](.*)$" AND NOT CMAKE_MATCH_1 MATCHES "^${PREFIX}/")
-      message(FATAL_ERROR "pkg-config gives '${flags}': ${flag} is not in the installation "
-                          "${PREFIX}")
+    if(flag MATCHES "^-[IL](.*)$")
+      get_filename_component(directory "${CMAKE_MATCH_1}" ABSOLUTE)
+      string(FIND "${directory}/" "${PREFIX}/" position)
+      if(NOT position EQUAL 0)
+        message(FATAL_ERROR "pkg-config gives '${flags}': ${flag} is not in the installation "
+                            "${PREFIX}")
+      endif()
     endif()
   endforeach()
   set(executable "${WORK_DIR}/pkg_config_consumer")
