@@ -35,8 +35,8 @@ class ZvString;
 // The package: its identity towards the host application.
 class ZVMF_API ZvMf {
  public:
-  // The package identity, text "ZvMf". Every call returns the same object, valid from the end of
-  // load until unload.
+  // The package identity, text "ZvMf". Never null: every call returns the same object, valid from
+  // the end of load until unload. Runs no check.
   static const ZvString* package_id();
 
   ZvMf& operator=(const ZvMf&);  // no data: assigns nothing

@@ -34,7 +34,10 @@ class ZVMF_API ZvMfDouble {
   static double inf_neg();     // -inf
   static double nan();  // the processor's default quiet NaN (bits 0xFFF8000000000000 on x86-64)
 
-  // Thin wrappers over the standard math library; they add nothing to its result.
+  // Thin wrappers over the standard math library; they add nothing to its result, special values
+  // included: ceil and floor keep +-0, +-inf and NaN; sqrt(-0.0) is -0.0 and sqrt of a negative
+  // number is NaN; log10(+-0) is -inf; mod(a, b) is NaN for an infinite a or a zero b and has the
+  // sign of a; pow(x, +-0) and pow(1, y) are 1 even for a NaN x or y.
   static double abs(double x);  // x with its sign bit cleared: abs(-0.0) is +0.0, abs(NaN) a NaN
   static double ceil(double x);
   static double floor(double x);
@@ -42,9 +45,12 @@ class ZVMF_API ZvMfDouble {
   static double sqrt(double x);
   static double mod(double a, double b);  // fmod(a, b)
   static double pow(double a, double b);
-  static double scalr(double x, int n);  // x * 2^n, as ldexp(x, n)
+  // x * 2^n, as ldexp(x, n): exact unless the result overflows (+-inf) or turns subnormal
+  // (rounded);
+  // +-0, +-inf and NaN come back unchanged.
+  static double scalr(double x, int n);
 
-  // Binary exponent floor(log2 |x|) of a normal x, from -1022 to 1023. Zero and subnormals give
+  // Binary exponent floor(log2 |x|) of a normal x, from -1022 to 1023. +-0 and subnormals give
   // -1023 (exp_min() - 1); +-inf and NaN give 1024 (exp_max() + 1).
   static int logr(double x);
 
@@ -62,27 +68,31 @@ class ZVMF_API ZvMfDouble {
   static double min(double a, double b);
 
   // Signs: +1.0 or -1.0, and +0.0 (never -0.0) where the sign is undecided or the argument is NaN.
+  // -0.0 counts as zero like +0.0; +-inf give +-1.
   static double sgn(double x);      // +1 if x > 0, -1 if x < 0, else +0.0 (zeros and NaN)
   static double sgn_lhl(double x);  // +1 if x > 0, -1 if x <= 0 (zero counts as negative), NaN +0.0
   static double sgn_rhl(double x);  // +1 if x >= 0 (zero counts as positive), -1 if x < 0, NaN +0.0
 
   // Deviation of a and b: e = abs(a - b), the difference taken before its sign is cleared.
-  // Equal infinities give NaN (inf - inf).
+  // Equal infinities and a NaN argument give NaN; opposite infinities, or a - b overflowing, +inf.
   static double dev_abs(double a, double b);
   // Symmetric relative deviation e / max(abs(a), abs(b)), the larger magnitude chosen as max()
-  // does. Two zeros give NaN (0/0); a NaN argument gives NaN.
+  // does. Two zeros give NaN (0/0), a zero and a nonzero value 1; a NaN or an infinite argument
+  // gives NaN.
   static double dev_rel(double a, double b);
-  // Relative error of a against the reference b: e / abs(b). A zero b gives +inf (or NaN if a is
-  // zero too).
+  // Relative error of a against the reference b: e / abs(b). A zero b of either sign gives +inf (or
+  // NaN if a is zero too); an infinite b gives NaN.
   static double err_rel(double a, double b);
 
   // True when a and b agree within the absolute tolerance ta (ta >= e) or, failing that, within the
   // relative tolerance tr (tr >= dev_rel(a, b)). Both comparisons are inclusive. A NaN in a or b
-  // gives false, and so do equal infinities; a NaN tolerance fails only its own comparison.
+  // gives false, and so do equal infinities; a NaN tolerance fails only its own comparison, and a
+  // negative ta accepts nothing through the absolute test (equal zeros then give false, as 0/0).
   // Checks: ta > 0, then tr > 0. A failed check does not change the result. Defined inline in
-  // zvmf_double_i.h.
+  // zvmf_double_i.h; the NaN results hold only in callers compiled without fast-math.
   static bool dev_le_tol(double a, double b, double ta, double tr);
-  // As dev_le_tol, with b as the reference: the relative test is tr >= err_rel(a, b).
+  // As dev_le_tol, with b as the reference: the relative test is tr >= err_rel(a, b), so a zero b
+  // passes only through the absolute test. Checks: ta > 0, then tr > 0.
   static bool err_le_tol(double a, double b, double ta, double tr);
 
   ZvMfDouble& operator=(const ZvMfDouble&);  // no data: assigns nothing

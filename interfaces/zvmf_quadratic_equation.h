@@ -14,12 +14,16 @@ class ZVMF_API ZvMfQuadraticEquation {
   // with x1 and x2 untouched when there are none. For finite coefficients the count is that of the
   // exact equation and each root is within a few ulps of the exact one; a root is +-inf only when
   // it lies beyond the double range. A zero root keeps the sign the cancellation-free formula gives
-  // it (x^2 + x = 0 gives -1 and -0.0). A NaN coefficient gives n = 0 unless c2 is zero.
-  // Checks: c0, c1, c2 finite, then those of the discriminant, and after two distinct roots are
-  // stored, x2 > x1 (which fails when x1 and x2 are the same variable, or the two roots round to
-  // the same double).
+  // it (x^2 + x = 0 gives -1 and -0.0; x^2 = 0 gives the double root -0.0, -x^2 = 0 gives +0.0).
+  // A NaN coefficient gives n = 0 unless c2 is zero, where the linear rules apply. Infinite
+  // coefficients flow through the arithmetic unscaled, and the roots they give need not be
+  // ordered (1 + inf x + x^2 gives -inf and -0.0).
+  // Checks: c0, c1, c2 finite; then those of the linear solver when c2 is zero, otherwise those of
+  // the discriminant on c0, -c1 / 2 and c2 (so a non-finite coefficient is reported twice); after
+  // two distinct roots are stored, x2 > x1 (which fails when x1 and x2 are the same variable, when
+  // the two roots round to the same double, or when a root is NaN).
   static void solve(double c0, double c1, double c2, int& n, double& x1, double& x2);
-  // The same with c0 = c[0], c1 = c[1] and c2 = c[2].
+  // The same with c0 = c[0], c1 = c[1] and c2 = c[2]; c points to three doubles.
   static void solve(const double* c, int& n, double& x1, double& x2);
 
   ZvMfQuadraticEquation& operator=(const ZvMfQuadraticEquation&);  // no data: assigns nothing
