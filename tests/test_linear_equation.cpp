@@ -4,13 +4,13 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "ctb_assertion.h"
 #include "reference/quad_reference.h"
+#include "support/double_bits.h"
 #include "zvmf_linear_equation.h"
 
 namespace {
@@ -22,18 +22,6 @@ constexpr uint64_t kUntouchedBits = 0x7FF85EED0BADF00Dull;
 constexpr int kUntouchedCount = 12345;
 // Stands for any NaN other than kUntouchedBits in a table of expected roots.
 constexpr uint64_t kAnyNaNBits = 0x7FF8000000000000ull;
-
-uint64_t Bits(double v) {
-  uint64_t bits;
-  std::memcpy(&bits, &v, sizeof bits);
-  return bits;
-}
-
-double FromBits(uint64_t bits) {
-  double v;
-  std::memcpy(&v, &bits, sizeof v);
-  return v;
-}
 
 struct HookCall {
   std::string file;
@@ -64,9 +52,9 @@ bool FromLinearSolverSource(const HookCall& call) {
 void ExpectRootBits(double root, uint64_t expected_bits) {
   if (expected_bits == kAnyNaNBits) {
     EXPECT_TRUE(std::isnan(root));
-    EXPECT_NE(Bits(root), kUntouchedBits) << "the NaN root must be written";
+    EXPECT_NE(bits(root), kUntouchedBits) << "the NaN root must be written";
   } else {
-    EXPECT_EQ(Bits(root), expected_bits) << root;
+    EXPECT_EQ(bits(root), expected_bits) << root;
   }
 }
 
@@ -76,7 +64,7 @@ struct SolveResult {
 };
 
 SolveResult Solve(double c0, double c1) {
-  SolveResult result{kUntouchedCount, FromBits(kUntouchedBits)};
+  SolveResult result{kUntouchedCount, from_bits(kUntouchedBits)};
   ZvMfLinearEquation::solve(c0, c1, result.n, result.x);
   return result;
 }
@@ -91,17 +79,17 @@ struct LinearCase {
 };
 
 const LinearCase kFiniteCases[] = {
-    {"four_plus_two_x", 4.0, 2.0, 1, Bits(-2.0)},
-    {"zero_root_is_negative_zero", 0.0, 5.0, 1, Bits(-0.0)},
-    {"negative_zero_c0_gives_positive_zero", -0.0, 5.0, 1, Bits(0.0)},
-    {"zero_over_negative_c1_gives_positive_zero", 0.0, -5.0, 1, Bits(0.0)},
+    {"four_plus_two_x", 4.0, 2.0, 1, bits(-2.0)},
+    {"zero_root_is_negative_zero", 0.0, 5.0, 1, bits(-0.0)},
+    {"negative_zero_c0_gives_positive_zero", -0.0, 5.0, 1, bits(0.0)},
+    {"zero_over_negative_c1_gives_positive_zero", 0.0, -5.0, 1, bits(0.0)},
     {"all_zero", 0.0, 0.0, -1, kUntouchedBits},
     {"all_zero_negative_c1", 0.0, -0.0, -1, kUntouchedBits},
     {"all_zero_negative_c0", -0.0, 0.0, -1, kUntouchedBits},
     {"no_solution", 3.0, 0.0, 0, kUntouchedBits},
     {"no_solution_negative_zero_c1", 3.0, -0.0, 0, kUntouchedBits},
-    {"subnormal_root", 0x1p-1000, 0x1p60, 1, Bits(-0x1p-1060)},
-    {"root_underflows_to_zero", 0x1p-1000, -0x1p100, 1, Bits(0.0)},
+    {"subnormal_root", 0x1p-1000, 0x1p60, 1, bits(-0x1p-1060)},
+    {"root_underflows_to_zero", 0x1p-1000, -0x1p100, 1, bits(0.0)},
 };
 
 TEST(LinearEquationTest, FiniteCoefficientTable) {
@@ -118,16 +106,16 @@ TEST(LinearEquationTest, FiniteCoefficientTable) {
 TEST(LinearEquationTest, ArrayOverloadReadsConstantTermFirst) {
   const double c[] = {4.0, 2.0};
   int n = kUntouchedCount;
-  double x = FromBits(kUntouchedBits);
+  double x = from_bits(kUntouchedBits);
   ZvMfLinearEquation::solve(c, n, x);
   EXPECT_EQ(n, 1);
-  EXPECT_EQ(Bits(x), Bits(-2.0));
+  EXPECT_EQ(bits(x), bits(-2.0));
 
   const double no_root[] = {3.0, 0.0};
-  x = FromBits(kUntouchedBits);
+  x = from_bits(kUntouchedBits);
   ZvMfLinearEquation::solve(no_root, n, x);
   EXPECT_EQ(n, 0);
-  EXPECT_EQ(Bits(x), kUntouchedBits);
+  EXPECT_EQ(bits(x), kUntouchedBits);
 }
 
 // The quotient of doubles is rounded once, so the root is the correctly rounded exact root, as the
@@ -142,7 +130,7 @@ TEST(LinearEquationTest, RootIsTheCorrectlyRoundedQuotient) {
     const zvmf_test::LinearReference reference = zvmf_test::SolveLinearReference(pair[0], pair[1]);
     const SolveResult result = Solve(pair[0], pair[1]);
     ASSERT_EQ(result.n, reference.count);
-    EXPECT_EQ(Bits(result.x), Bits(reference.root.rounded));
+    EXPECT_EQ(bits(result.x), bits(reference.root.rounded));
   }
 }
 
@@ -177,9 +165,9 @@ TEST(LinearEquationTest, FailedChecksCallTheHookInCheckOrder) {
     std::vector<int> lines;
   };
   const FailureCase cases[] = {
-      {"root_overflows", 1e300, 1e-300, 1, Bits(-kInf), {lines.root}},
-      {"infinite_c0", kInf, 2.0, 1, Bits(-kInf), {lines.c0, lines.root}},
-      {"infinite_c1", 1.0, -kInf, 1, Bits(0.0), {lines.c1}},
+      {"root_overflows", 1e300, 1e-300, 1, bits(-kInf), {lines.root}},
+      {"infinite_c0", kInf, 2.0, 1, bits(-kInf), {lines.c0, lines.root}},
+      {"infinite_c1", 1.0, -kInf, 1, bits(0.0), {lines.c1}},
       {"nan_c0_zero_c1", kNaN, 0.0, 0, kUntouchedBits, {lines.c0}},
       {"zero_c0_nan_c1", 0.0, kNaN, 1, kAnyNaNBits, {lines.c1, lines.root}},
       {"infinite_c0_zero_c1", -kInf, 0.0, 0, kUntouchedBits, {lines.c0}},
@@ -203,10 +191,10 @@ TEST(LinearEquationTest, WithoutHookFailingChecksChangeNoResult) {
   ASSERT_EQ(ctb_assertion_handler, nullptr);
   const SolveResult overflow = Solve(1e300, 1e-300);
   EXPECT_EQ(overflow.n, 1);
-  EXPECT_EQ(Bits(overflow.x), Bits(-kInf));
+  EXPECT_EQ(bits(overflow.x), bits(-kInf));
   const SolveResult infinite_c0 = Solve(kInf, 2.0);
   EXPECT_EQ(infinite_c0.n, 1);
-  EXPECT_EQ(Bits(infinite_c0.x), Bits(-kInf));
+  EXPECT_EQ(bits(infinite_c0.x), bits(-kInf));
 }
 
 }  // namespace

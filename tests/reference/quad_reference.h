@@ -81,7 +81,7 @@ inline QuadraticReference SolveQuadraticReference(double c0, double c1, double c
   }
   const Quad a0 = c0;
   const Quad a2 = c2;
-  const Quad b = static_cast<Quad>(c1) * -0.5Q;
+  const Quad b = static_cast<Quad>(c1) * static_cast<Quad>(-0.5);
   const Quad d = b * b - a0 * a2;
   result.half_linear = b;
   result.discriminant = d;

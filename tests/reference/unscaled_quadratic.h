@@ -6,7 +6,8 @@
 // Tests compare the library against it only where it stays in range, to show that rescaling
 // changes nothing where it is not needed. Every operation goes through RangeWatch, which notes
 // whether any operand or result overflowed, underflowed or was subnormal. It is not an accuracy
-// reference; quad_reference.h is.
+// reference; quad_reference.h is. Like the library, it must be compiled with -ffp-contract=off, so
+// that no product and sum are fused.
 #ifndef ZVMF_TESTS_REFERENCE_UNSCALED_QUADRATIC_H
 #define ZVMF_TESTS_REFERENCE_UNSCALED_QUADRATIC_H
 
