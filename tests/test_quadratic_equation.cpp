@@ -28,9 +28,9 @@ constexpr uint64_t kUntouchedBits = 0x7FF85EED0BADF00Dull;
 constexpr int kUntouchedCount = 12345;
 // Stands for any NaN other than kUntouchedBits in a table of expected roots.
 constexpr uint64_t kAnyNaNBits = 0x7FF8000000000000ull;
-// Roots of equations beyond the tame range must lie this close to the exact roots (in units of the
-// exact root's ulp; 2^-1074 for subnormal roots).
-constexpr double kRootUlpBound = 2.0;
+// Roots must lie this close to the exact roots, in units of the exact root's ulp (2^-1074 for
+// subnormal roots): the first-order error bound of the algorithm, as in test_quadratic_reference.
+constexpr double kRootUlpBound = 4.0;
 
 void ExpectRootBits(double root, uint64_t expected_bits) {
   if (expected_bits == kAnyNaNBits) {

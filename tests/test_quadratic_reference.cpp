@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <string>
 #include <utility>
@@ -46,7 +47,9 @@ int EquationsPerCategory() {
 }
 
 // Random test data built from the raw output of std::mt19937_64, which the standard fixes bit for
-// bit, so the equations do not depend on a library's distributions.
+// bit, so the equations do not depend on a library's distributions. Draws are sequenced statement
+// by statement (or in braced lists), never as unsequenced function arguments, so that they do not
+// depend on the compiler's order of evaluation either.
 class Random {
  public:
   explicit Random(uint64_t seed) : engine_(seed) {}
@@ -60,7 +63,11 @@ class Random {
   // Uniform in [1, 2) with all 52 fraction bits random.
   double Significand() { return from_bits(0x3FF0000000000000ull | (Bits() >> 12)); }
   // A random sign and significand with a binary exponent in [lo, hi], exact in quad.
-  Quad Scaled(int lo, int hi) { return Sign() * scalbnq(Significand(), Int(lo, hi)); }
+  Quad Scaled(int lo, int hi) {
+    const double sign = Sign();
+    const double significand = Significand();
+    return sign * scalbnq(significand, Int(lo, hi));
+  }
   // A normal double with a binary exponent in [lo, hi] (within -1022 to 1023).
   double Normal(int lo, int hi) { return static_cast<double>(Scaled(lo, hi)); }
   // A finite nonzero double with every binade equally likely; one in eight is subnormal.
@@ -111,8 +118,10 @@ Coefficients WellConditioned(Random& random) {
 // none. r and c2 have binary exponents in [-exponent_range, exponent_range].
 Coefficients RoundedNearDoubleRoot(Random& random, int exponent_range) {
   const Quad r = random.Scaled(-exponent_range, exponent_range);
-  const Quad gap = scalbnq(random.Significand(), -random.Int(20, 52));
-  return FromRoots(random.Scaled(-exponent_range, exponent_range), r, r * (1 + gap));
+  const double gap_significand = random.Significand();
+  const Quad gap = scalbnq(gap_significand, -random.Int(20, 52));
+  const Quad c2 = random.Scaled(-exponent_range, exponent_range);
+  return FromRoots(c2, r, r * (1 + gap));
 }
 
 // (B - d) - 2 B x + (B + d) x^2 with an integer B of 21 to 53 bits and d from 1 to 3 has the roots
@@ -162,9 +171,10 @@ Coefficients HugeAndTinyRoot(Random& random) {
     const int c2_lo = std::max(-1074, -1064 - huge_exponent - tiny_exponent);
     const int c2_hi = std::min(1022, 1022 - huge_exponent);
     if (c2_lo > c2_hi) continue;
-    const Coefficients c =
-        FromRoots(random.Scaled(c2_lo, c2_hi), random.Scaled(huge_exponent, huge_exponent),
-                  random.Scaled(tiny_exponent, tiny_exponent));
+    const Quad c2 = random.Scaled(c2_lo, c2_hi);
+    const Quad huge_root = random.Scaled(huge_exponent, huge_exponent);
+    const Quad tiny_root = random.Scaled(tiny_exponent, tiny_exponent);
+    const Coefficients c = FromRoots(c2, huge_root, tiny_root);
     if (AllFiniteAndNonzero(c)) return c;
   }
 }
@@ -191,6 +201,19 @@ struct Category {
   bool tame;
 };
 
+// The bounds, to first order in u = 2^-53, each rounding contributing at most u relative:
+// - Plain discriminant: when it is taken, B^2 and c0 c2 cancel by less than a factor 3, so D is
+//   within 4u; the square root halves that and adds u, the sum q = B + sign(B) sqrt(D) and the
+//   quotient add u each: 4u in all, at most 4 ulps.
+// - Corrected discriminant with nearly double roots: sqrt(D) is far smaller than |B|, so q and
+//   the roots carry little more than the rounding of the sum and of the quotient: 2u, plus a
+//   margin for sqrt(D): 2.5 ulps.
+// - c1 = 0: D = -c0 c2 rounded once, then the square root and the quotient: 2.5u.
+// - c0 = 0, or B^2 beyond 2^190 |c0 c2|: D rounds to B^2, whose square root is |B| exactly, so
+//   q = 2B and each root is a single correctly rounded quotient: 0.5 ulp, and a margin for the
+//   reference's own error of about 2^-57 ulp.
+// Subnormal roots stay within these bounds in units of 2^-1074: the final rounding adds 0.5 unit,
+// and the relative error of the scaled root shrinks to at most half as many units.
 const Category kCategories[] = {
     {"WellConditioned", 0x5EED0001, WellConditioned, 4.0, true},
     {"NearDoubleRoot", 0x5EED0002, NearDoubleRoot, 2.5, true},
@@ -200,6 +223,102 @@ const Category kCategories[] = {
     {"ZeroConstantTerm", 0x5EED0005, ZeroConstantTerm, 0.51, false},
     {"ZeroLinearTerm", 0x5EED0006, ZeroLinearTerm, 2.5, false},
 };
+
+// The reference itself, on values whose correct results are known exactly.
+Quad TwoTo(int exponent) { return scalbnq(1, exponent); }
+
+TEST(QuadReferenceTest, ConversionToDoubleRoundsToNearestEven) {
+  const struct {
+    const char* name;
+    Quad value;
+    double rounded;
+  } cases[] = {
+      {"midpoint_above_one_to_even", 1 + TwoTo(-53), 1.0},
+      {"just_above_midpoint", 1 + TwoTo(-53) + TwoTo(-110), 1.0 + 0x1p-52},
+      {"half_smallest_subnormal_to_zero", TwoTo(-1075), 0.0},
+      {"just_above_half_smallest_subnormal", TwoTo(-1075) + TwoTo(-1120), 0x1p-1074},
+      {"subnormal_midpoint_to_even", 3 * TwoTo(-1075), 0x1p-1073},
+      {"below_the_overflow_threshold", DBL_MAX + TwoTo(970) - TwoTo(950), DBL_MAX},
+      {"overflow_threshold", DBL_MAX + TwoTo(970), std::numeric_limits<double>::infinity()},
+      {"negative_beyond_the_range", -TwoTo(1100), -std::numeric_limits<double>::infinity()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(bits(static_cast<double>(c.value)), bits(c.rounded));
+    EXPECT_EQ(bits(zvmf_test::MakeReferenceRoot(c.value).rounded), bits(c.rounded));
+  }
+}
+
+TEST(QuadReferenceTest, SolvesEquationsWithKnownRoots) {
+  const double kUnset = -99.0;
+  const struct {
+    const char* name;
+    Coefficients c;
+    int count;
+    bool distinct;
+    double x1;
+    double x2;
+  } cases[] = {
+      {"two_roots", {2.0, -3.0, 1.0}, 2, true, 1.0, 2.0},
+      {"roots_of_negative_c2", {-6.0, -5.0, -1.0}, 2, true, -3.0, -2.0},
+      {"double_root", {1.0, 2.0, 1.0}, 2, false, -1.0, -1.0},
+      {"zero_double_root", {0.0, 0.0, 1.0}, 2, false, -0.0, -0.0},
+      {"no_roots", {1.0, 0.0, 1.0}, 0, false, kUnset, kUnset},
+      {"zero_root_negative", {0.0, 1.0, 1.0}, 2, true, -1.0, -0.0},
+      {"zero_root_positive", {0.0, -1.0, 1.0}, 2, true, 0.0, 1.0},
+      {"near_double_root",
+       {1.0, -2.0 * (1.0 + 0x1p-27), 1.0 + 0x1p-26},
+       2,
+       true,
+       static_cast<double>(1 / (1 + TwoTo(-26))),
+       1.0},
+      {"subnormal_roots",
+       {-0x3p-1070, -(0x3p-30 - 0x1p-40), 0x1p1000},
+       2,
+       true,
+       -0x1p-1040,
+       0x3p-1030},
+      {"linear", {4.0, 2.0, 0.0}, 1, false, -2.0, kUnset},
+      {"linear_every_x", {0.0, 0.0, 0.0}, -1, false, kUnset, kUnset},
+      {"linear_no_solution", {3.0, 0.0, 0.0}, 0, false, kUnset, kUnset},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QuadraticReference reference = zvmf_test::SolveQuadraticReference(c.c.c0, c.c.c1, c.c.c2);
+    EXPECT_EQ(reference.count, c.count);
+    EXPECT_EQ(reference.distinct, c.distinct);
+    if (c.x1 != kUnset) EXPECT_EQ(bits(reference.x1.rounded), bits(c.x1));
+    if (c.x2 != kUnset) EXPECT_EQ(bits(reference.x2.rounded), bits(c.x2));
+  }
+}
+
+TEST(QuadReferenceTest, UlpErrorCountsUnitsOfTheExactRoot) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* name;
+    double computed;
+    Quad exact;
+    double error;
+  } cases[] = {
+      {"exact", 1.5, 1.5, 0.0},
+      {"one_ulp_above_one", 1.0 + 0x1p-52, 1, 1.0},
+      {"half_ulp", 1.0, 1 + TwoTo(-53), 0.5},
+      {"units_of_the_exact_binade", 1.0 - 0x1p-53, 1, 1.0 / 2},
+      {"subnormal_unit", 0x3p-1074, 0x1p-1074, 2.0},
+      {"zero_against_tiny_root", 0.0, TwoTo(-1080), 1.0 / 64},
+      {"signed_zeros_agree", -0.0, 0, 0.0},
+      {"largest_double_for_root_beyond", DBL_MAX, TwoTo(1024), 1.0},
+      {"infinity_for_root_beyond", inf, TwoTo(1024), 0.0},
+      {"infinity_for_negative_root_beyond", -inf, -TwoTo(1100), 0.0},
+      {"infinity_of_wrong_sign", -inf, TwoTo(1100), inf},
+      {"infinity_for_largest_double", inf, DBL_MAX, inf},
+      {"nan", std::numeric_limits<double>::quiet_NaN(), 1, inf},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(zvmf_test::UlpError(c.computed, zvmf_test::MakeReferenceRoot(c.exact)), c.error);
+  }
+}
 
 int hook_calls = 0;
 void CountHookCall(const char*, int) { ++hook_calls; }

@@ -39,6 +39,15 @@ struct ReferenceRoot {
   double rounded = 0.0;
 };
 
+// sqrt of a positive v, taken by sqrtq on v scaled by an even power of two into [1, 4). libquadmath
+// starts sqrtq from a long double estimate; tools that emulate the x87 unit in double precision
+// (valgrind) would overflow or flush that estimate for arguments beyond the double range.
+inline Quad SqrtPositive(Quad v) {
+  const int exponent = ilogbq(v);
+  const int half_exponent = exponent >= 0 ? exponent / 2 : -((1 - exponent) / 2);  // floor
+  return scalbnq(sqrtq(scalbnq(v, -2 * half_exponent)), half_exponent);
+}
+
 inline ReferenceRoot MakeReferenceRoot(Quad value) { return {value, static_cast<double>(value)}; }
 
 struct LinearReference {
@@ -94,7 +103,7 @@ inline QuadraticReference SolveQuadraticReference(double c0, double c1, double c
   }
   result.distinct = true;
   const bool b_non_negative = b >= 0;  // -0 included
-  const Quad sqrt_d = sqrtq(d);
+  const Quad sqrt_d = SqrtPositive(d);
   const Quad q = b_non_negative ? b + sqrt_d : b - sqrt_d;
   // q / a2 - a0 / q = (q^2 - a0 a2) / (q a2) = 2 (D + |B| sqrt(D)) / (q a2): the root a0 / q is the
   // smaller exactly when q and a2 have the same sign.
