@@ -39,19 +39,15 @@ double ZvMfQuadraticEquation::discriminant(double a, double b, double c) {
   // Without cancellation the plain difference is accurate; a NaN anywhere also ends here.
   if (!(q + p > 3.0 * std::fabs(d))) return d;
   // p and q now lie within a factor 2 of each other, so d is exact, and adding the exact rounding
-  // errors of the two products (Dekker) gives the discriminant to full precision.
+  // errors of the two products (Dekker) gives the discriminant to about full precision.
   const double a_hi = split_high(a), a_lo = a - a_hi;
   const double b_hi = split_high(b), b_lo = b - b_hi;
   const double c_hi = split_high(c), c_lo = c - c_hi;
   const double dp = b_lo * b_lo - (((p - b_hi * b_hi) - b_hi * b_lo) - b_hi * b_lo);
   const double dq = c_lo * a_lo - (((q - c_hi * a_hi) - c_hi * a_lo) - c_lo * a_hi);
-  const double t = dp - dq;
-  const double corrected = t + d;
-  if (corrected != 0.0) return corrected;  // t's rounding error is too small to change its sign
-  // t + d cancelled exactly: the discriminant is the rounding error of t (Knuth's two-sum), zero
-  // only for a true double root.
-  const double t_minus_dp = t - dp;
-  return (dp - (t - t_minus_dp)) + (-dq - t_minus_dp);
+  // d is a multiple of the coarser ulp of p and q, and dp - dq lies within 1.5 of those ulps, so
+  // the sum is zero only where the exact discriminant is, and otherwise has its sign.
+  return (dp - dq) + d;
 }
 
 // The hot path of solve works on std::fabs and std::sqrt, which ZvMfDouble::abs and sqrt wrap, so

@@ -1,7 +1,7 @@
 // A plain transcription of the quadratic solver's algorithm as it runs on unscaled coefficients:
 // B = c1 * -0.5, the discriminant B^2 - c0 c2 with Kahan's correction (Dekker's exact products,
-// Veltkamp splitting with 2^27 + 1) and the two-sum refinement of an exactly cancelled correction,
-// then the roots c0 / q and q / c2 with q = sqrt(D) * sign(B) + B.
+// Veltkamp splitting with 2^27 + 1), then the roots c0 / q and q / c2 with q = sqrt(D) * sign(B) +
+// B.
 //
 // Tests compare the library against it only where it stays in range, to show that rescaling
 // changes nothing where it is not needed. Every operation goes through RangeWatch, which notes
@@ -78,11 +78,7 @@ inline UnscaledQuadraticResult SolveUnscaledQuadratic(double c0, double c1, doub
     const double dq =
         w.Sub(w.Mul(c_lo, a_lo),
               w.Sub(w.Sub(w.Sub(q, w.Mul(c_hi, a_hi)), w.Mul(c_hi, a_lo)), w.Mul(c_lo, a_hi)));
-    const double t = w.Sub(dp, dq);
-    const double corrected = w.Add(t, d);
-    if (corrected != 0.0) return corrected;
-    const double t_minus_dp = w.Sub(t, dp);
-    return w.Add(w.Sub(dp, w.Sub(t, t_minus_dp)), w.Sub(-dq, t_minus_dp));
+    return w.Add(w.Sub(dp, dq), d);
   };
 
   UnscaledQuadraticResult result;
