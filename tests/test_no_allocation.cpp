@@ -300,8 +300,10 @@ TEST(NoAllocation, CountersSeeMalloc) {
   void* p = allocate(64);
   std::free(p);
   EXPECT_EQ(counter.malloc_calls_seen(), 1);
-  // strdup allocates from inside libc, through the interposed malloc.
-  char* copy = strdup("text");
+  // strdup allocates from inside libc, through the interposed malloc. (Called through a volatile
+  // pointer too: compilers may drop a strdup whose copy is only freed.)
+  char* (*volatile duplicate)(const char*) = &strdup;
+  char* copy = duplicate("text");
   std::free(copy);
   EXPECT_EQ(counter.malloc_calls_seen(), 2);
 #endif
