@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Prints the ratio tables of a zvmf_bench run from its Google Benchmark JSON output.
+"""Prints the ratio tables of zvmf_bench runs from their Google Benchmark JSON output.
 
-Benchmarks are named group/case/implementation. In every group/case, each implementation's CPU time
-is divided by the baseline's time of the same repetition, and the median of these ratios over the
+Benchmarks are named group/case/implementation. A repetition is one run of the program (one JSON
+file) or one of the repetitions it made. In every group/case, each implementation's CPU time is
+divided by the baseline's time of the same repetition, and the median of these ratios over the
 repetitions is printed: below 1 is faster than the baseline, above 1 slower.
 
-    ratio_table.py results.json
+    ratio_table.py results.json [more results.json ...]
 """
 
 import json
@@ -27,18 +28,21 @@ TITLES = {
 }
 
 
-def main(path):
-    with open(path, encoding="utf-8") as results_file:
-        runs = [run for run in json.load(results_file)["benchmarks"]
-                if run.get("run_type") == "iteration"]
-    # Random interleaving shuffles the runs; tables follow the order of registration.
-    runs.sort(key=lambda run: (run["family_index"], run.get("repetition_index", 0)))
+def main(paths):
+    runs = []
+    for file_index, path in enumerate(paths):
+        with open(path, encoding="utf-8") as results_file:
+            runs += [(file_index, run) for run in json.load(results_file)["benchmarks"]
+                     if run.get("run_type") == "iteration"]
+    # Tables follow the order of registration, whatever order the runs were made in.
+    runs.sort(key=lambda indexed: indexed[1]["family_index"])
 
-    # group -> case -> implementation -> repetition index -> run
+    # group -> case -> implementation -> repetition -> run
     table = defaultdict(lambda: defaultdict(lambda: defaultdict(dict)))
-    for run in runs:
+    for file_index, run in runs:
         group, case, implementation = run["run_name"].split("/")
-        table[group][case][implementation][run.get("repetition_index", 0)] = run
+        repetition = (file_index, run.get("repetition_index", 0))
+        table[group][case][implementation][repetition] = run
 
     for group, cases in table.items():
         baseline = BASELINES[group]
@@ -54,7 +58,7 @@ def main(path):
             print("Fraction of correct results (root count of the exact equation, roots within 4 ulps)")
             names = [baseline] + implementations
             print_table([group] + names, [
-                [case] + [f"{runs_of[name][0]['correct']:.4f}" for name in names]
+                [case] + [f"{next(iter(runs_of[name].values()))['correct']:.4f}" for name in names]
                 for case, runs_of in cases.items()])
 
 
@@ -72,6 +76,6 @@ def print_table(header, rows):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        sys.exit("usage: ratio_table.py results.json")
-    main(sys.argv[1])
+    if len(sys.argv) < 2:
+        sys.exit("usage: ratio_table.py results.json [more results.json ...]")
+    main(sys.argv[1:])

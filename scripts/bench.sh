@@ -3,9 +3,11 @@
 # measured in the same run: the textbook formula for the quadratic solver, plain inline code for the
 # tolerance tests and the special values. Installs missing packages as scripts/check_deps.sh does.
 #   scripts/bench.sh [--smoke] [extra Google Benchmark arguments...]
-# --smoke runs every benchmark once, briefly, to show that they build and run; its ratios mean
-# nothing. BUILD_DIR (default: build-bench) names the build directory, REPETITIONS (default: 10)
-# the repetitions of a full run. The raw results are left in BUILD_DIR/bench_results.json.
+# A repetition is one run of the benchmark program, in which the implementations compared with each
+# other are measured one after the other; the tables give the median over the repetitions of the
+# ratios. --smoke runs every benchmark once, briefly, to show that they build and run; its ratios
+# mean nothing. BUILD_DIR (default: build-bench) names the build directory, REPETITIONS (default:
+# 10) the repetitions of a full run. The raw results are left in BUILD_DIR/bench-results/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,15 +26,20 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZVMF_BUILD_BENCHMARKS=ON \
 cmake --build "$build" -j "$jobs" --target zvmf_bench
 
 if $smoke; then
-  run=(--benchmark_repetitions=1 --benchmark_min_time=0.001)
+  repetitions=1
+  timing=(--benchmark_min_time=0.001)
 else
-  # Random interleaving runs the repetitions of all benchmarks in random order, so that a slow
-  # phase of a shared machine does not fall on one implementation only.
-  run=(--benchmark_repetitions="${REPETITIONS:-10}" --benchmark_min_time=0.2
-    --benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true)
+  repetitions=${REPETITIONS:-10}
+  timing=(--benchmark_min_time=0.1 --benchmark_min_warmup_time=0.02)
 fi
-results=$build/bench_results.json
-"$build/bench/zvmf_bench" "${run[@]}" --benchmark_out="$results" --benchmark_out_format=json "$@"
+results=$build/bench-results
+rm -rf "$results"
+mkdir -p "$results"
+for ((run = 1; run <= repetitions; ++run)); do
+  echo "run $run of $repetitions" >&2
+  "$build/bench/zvmf_bench" "${timing[@]}" --benchmark_out="$results/run$run.json" \
+    --benchmark_out_format=json "$@" >"$results/run$run.txt"
+done
 echo
 $smoke && echo "Smoke run: one short repetition each, the ratios below are not measurements."
-python3 bench/ratio_table.py "$results"
+python3 bench/ratio_table.py "$results"/run*.json
