@@ -50,8 +50,8 @@ void read_special_value(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<benchmark::IterationCount>(kBatchSize));
 }
 
-// In each group the implementation named last (the plain code) is the baseline of the ratios that
-// scripts/bench.sh prints.
+// "plain_expression" and "numeric_limits" are the baselines of the ratios that
+// bench/ratio_table.py prints.
 BENCHMARK(count_agreeing<ZvMfDouble::dev_le_tol>)->Name("tolerance/dev_le_tol/zvmf");
 BENCHMARK(count_agreeing<plain_dev_le_tol>)->Name("tolerance/dev_le_tol/plain_expression");
 BENCHMARK(count_agreeing<ZvMfDouble::err_le_tol>)->Name("tolerance/err_le_tol/zvmf");

@@ -55,7 +55,7 @@ struct Implementation {
   void (*run)(benchmark::State&, QuadraticDataSet);
 };
 
-// The first one is the baseline of the ratios that scripts/bench.sh prints.
+// "textbook" is the baseline of the ratios that bench/ratio_table.py prints.
 constexpr Implementation kImplementations[] = {
     {"textbook", solve_batch<textbook_quadratic_solve>},
     {"zvmf", solve_batch<zvmf_solve>},

@@ -4,7 +4,8 @@
 Benchmarks are named group/case/implementation. A repetition is one run of the program (one JSON
 file) or one of the repetitions it made. In every group/case, each implementation's CPU time is
 divided by the baseline's time of the same repetition, and the median of these ratios over the
-repetitions is printed: below 1 is faster than the baseline, above 1 slower.
+repetitions is printed, followed by their first and third quartiles when there are at least four
+repetitions: below 1 is faster than the baseline, above 1 slower.
 
     ratio_table.py results.json [more results.json ...]
 """
@@ -48,10 +49,10 @@ def main(paths):
         baseline = BASELINES[group]
         implementations = [name for name in next(iter(cases.values())) if name != baseline]
         repetitions = len(next(iter(cases.values()))[baseline])
-        print(f"{TITLES[group]}: ratio to {baseline}, median over {repetitions} repetitions")
+        print(f"{TITLES[group]}: ratio to {baseline}, median (quartiles) over {repetitions} "
+              "repetitions")
         print_table([group] + implementations, [
-            [case] + [f"{median_ratio(runs_of[name], runs_of[baseline]):.2f}"
-                      for name in implementations]
+            [case] + [ratio_summary(runs_of[name], runs_of[baseline]) for name in implementations]
             for case, runs_of in cases.items()])
         first_run = next(iter(next(iter(cases.values()))[baseline].values()))
         if "correct" in first_run:
@@ -62,9 +63,14 @@ def main(paths):
                 for case, runs_of in cases.items()])
 
 
-def median_ratio(runs, baseline_runs):
-    return statistics.median(runs[repetition]["cpu_time"] / baseline_runs[repetition]["cpu_time"]
-                             for repetition in runs)
+def ratio_summary(runs, baseline_runs):
+    ratios = [runs[repetition]["cpu_time"] / baseline_runs[repetition]["cpu_time"]
+              for repetition in runs]
+    summary = f"{statistics.median(ratios):.2f}"
+    if len(ratios) >= 4:
+        first, _, third = statistics.quantiles(ratios, n=4)
+        summary += f" ({first:.2f}-{third:.2f})"
+    return summary
 
 
 def print_table(header, rows):

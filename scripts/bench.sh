@@ -7,7 +7,7 @@
 # other are measured one after the other; the tables give the median over the repetitions of the
 # ratios. --smoke runs every benchmark once, briefly, to show that they build and run; its ratios
 # mean nothing. BUILD_DIR (default: build-bench) names the build directory, REPETITIONS (default:
-# 10) the repetitions of a full run. The raw results are left in BUILD_DIR/bench-results/.
+# 20) the repetitions of a full run. The raw results are left in BUILD_DIR/bench-results/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,8 +29,8 @@ if $smoke; then
   repetitions=1
   timing=(--benchmark_min_time=0.001)
 else
-  repetitions=${REPETITIONS:-10}
-  timing=(--benchmark_min_time=0.1 --benchmark_min_warmup_time=0.02)
+  repetitions=${REPETITIONS:-20}
+  timing=(--benchmark_min_time=0.05 --benchmark_min_warmup_time=0.02)
 fi
 results=$build/bench-results
 rm -rf "$results"
