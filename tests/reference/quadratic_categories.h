@@ -159,6 +159,7 @@ inline Coefficients ZeroLinearTerm(Random& random) {
 
 struct Category {
   const char* name;
+  const char* summary;  // one line, for reports
   uint64_t seed;
   Coefficients (*generate)(Random&);
   double ulp_bound;
@@ -182,13 +183,24 @@ struct Category {
 // Subnormal roots stay within these bounds in units of 2^-1074: the final rounding adds 0.5 unit,
 // and the relative error of the scaled root shrinks to at most half as many units.
 inline constexpr Category kCategories[] = {
-    {"WellConditioned", 0x5EED0001, WellConditioned, 4.0, true},
-    {"NearDoubleRoot", 0x5EED0002, NearDoubleRoot, 2.5, true},
-    {"NearDoubleRootAnyScale", 0x5EED0007, NearDoubleRootAnyScale, 2.5, false},
-    {"HugeAndTinyRoot", 0x5EED0003, HugeAndTinyRoot, 0.51, false},
-    {"WholeExponentRange", 0x5EED0004, WholeExponentRange, 4.0, false},
-    {"ZeroConstantTerm", 0x5EED0005, ZeroConstantTerm, 0.51, false},
-    {"ZeroLinearTerm", 0x5EED0006, ZeroLinearTerm, 2.5, false},
+    {"WellConditioned", "Coefficients of magnitude 2^-30 to 2^31: roots mostly well apart, or none",
+     0x5EED0001, WellConditioned, 4.0, true},
+    {"NearDoubleRoot",
+     "Two roots a relative 2^-52 to 2^-19 apart (or none once rounded), coefficients within "
+     "2^-250 to 2^250",
+     0x5EED0002, NearDoubleRoot, 2.5, true},
+    {"NearDoubleRootAnyScale", "The same with coefficients anywhere in the double range",
+     0x5EED0007, NearDoubleRootAnyScale, 2.5, false},
+    {"HugeAndTinyRoot", "One root of magnitude 2^100 to 2^1100, the other 2^-1100 to 2^-100",
+     0x5EED0003, HugeAndTinyRoot, 0.51, false},
+    {"WholeExponentRange",
+     "Each coefficient any finite nonzero double, every binade equally likely, one in eight "
+     "subnormal",
+     0x5EED0004, WholeExponentRange, 4.0, false},
+    {"ZeroConstantTerm", "c0 = ±0, c1 and c2 as in WholeExponentRange", 0x5EED0005,
+     ZeroConstantTerm, 0.51, false},
+    {"ZeroLinearTerm", "c1 = ±0, c0 and c2 as in WholeExponentRange", 0x5EED0006, ZeroLinearTerm,
+     2.5, false},
 };
 
 }  // namespace zvmf_test
