@@ -11,52 +11,13 @@
 #include "ctb_assertion.h"
 #include "reference/quad_reference.h"
 #include "support/double_bits.h"
+#include "support/solver_checks.h"
 #include "zvmf_linear_equation.h"
 
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-// A quiet NaN with a payload no arithmetic produces: a root still holding it was never written.
-constexpr uint64_t kUntouchedBits = 0x7FF85EED0BADF00Dull;
-constexpr int kUntouchedCount = 12345;
-// Stands for any NaN other than kUntouchedBits in a table of expected roots.
-constexpr uint64_t kAnyNaNBits = 0x7FF8000000000000ull;
-
-struct HookCall {
-  std::string file;
-  int line;
-};
-
-// Installs a hook that records every call for the lifetime of the object.
-class ScopedHookRecorder {
- public:
-  ScopedHookRecorder() : previous_(ctb_assertion_handler) {
-    calls_.clear();
-    ctb_assertion_handler = &Record;
-  }
-  ~ScopedHookRecorder() { ctb_assertion_handler = previous_; }
-  const std::vector<HookCall>& calls() const { return calls_; }
-
- private:
-  static void Record(const char* file, int line) { calls_.push_back({file, line}); }
-
-  static inline std::vector<HookCall> calls_;
-  ctb_assertion_handler_type previous_;
-};
-
-bool FromLinearSolverSource(const HookCall& call) {
-  return call.file.find("zvmf_linear_equation") != std::string::npos;
-}
-
-void ExpectRootBits(double root, uint64_t expected_bits) {
-  if (expected_bits == kAnyNaNBits) {
-    EXPECT_TRUE(std::isnan(root));
-    EXPECT_NE(bits(root), kUntouchedBits) << "the NaN root must be written";
-  } else {
-    EXPECT_EQ(bits(root), expected_bits) << root;
-  }
-}
 
 struct SolveResult {
   int n;
@@ -148,7 +109,8 @@ CheckLines FindCheckLines() {
   EXPECT_TRUE(std::isnan(result.x));
   EXPECT_EQ(hook.calls().size(), 3u);
   if (hook.calls().size() != 3u) return {-1, -1, -1};
-  for (const HookCall& call : hook.calls()) EXPECT_TRUE(FromLinearSolverSource(call)) << call.file;
+  for (const HookCall& call : hook.calls())
+    EXPECT_TRUE(FromSource(call, "zvmf_linear_equation")) << call.file;
   EXPECT_LT(hook.calls()[0].line, hook.calls()[1].line);
   EXPECT_LT(hook.calls()[1].line, hook.calls()[2].line);
   return {hook.calls()[0].line, hook.calls()[1].line, hook.calls()[2].line};
@@ -180,7 +142,7 @@ TEST(LinearEquationTest, FailedChecksCallTheHookInCheckOrder) {
     ExpectRootBits(result.x, c.x_bits);
     std::vector<int> called_lines;
     for (const HookCall& call : hook.calls()) {
-      EXPECT_TRUE(FromLinearSolverSource(call)) << call.file;
+      EXPECT_TRUE(FromSource(call, "zvmf_linear_equation")) << call.file;
       called_lines.push_back(call.line);
     }
     EXPECT_EQ(called_lines, c.lines);

@@ -13,6 +13,7 @@
 #include "ctb_assertion.h"
 #include "reference/quad_reference.h"
 #include "support/double_bits.h"
+#include "support/solver_checks.h"
 #include "zvmf_quadratic_equation.h"
 
 namespace {
@@ -23,49 +24,9 @@ using zvmf_test::UlpError;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-// A quiet NaN with a payload no arithmetic produces: a root still holding it was never written.
-constexpr uint64_t kUntouchedBits = 0x7FF85EED0BADF00Dull;
-constexpr int kUntouchedCount = 12345;
-// Stands for any NaN other than kUntouchedBits in a table of expected roots.
-constexpr uint64_t kAnyNaNBits = 0x7FF8000000000000ull;
 // Roots must lie this close to the exact roots, in units of the exact root's ulp (2^-1074 for
 // subnormal roots): the first-order error bound of the algorithm, as in test_quadratic_reference.
 constexpr double kRootUlpBound = 4.0;
-
-void ExpectRootBits(double root, uint64_t expected_bits) {
-  if (expected_bits == kAnyNaNBits) {
-    EXPECT_TRUE(std::isnan(root));
-    EXPECT_NE(bits(root), kUntouchedBits) << "the NaN root must be written";
-  } else {
-    EXPECT_EQ(bits(root), expected_bits) << root;
-  }
-}
-
-struct HookCall {
-  std::string file;
-  int line;
-};
-
-// Installs a hook that records every call for the lifetime of the object.
-class ScopedHookRecorder {
- public:
-  ScopedHookRecorder() : previous_(ctb_assertion_handler) {
-    calls_.clear();
-    ctb_assertion_handler = &Record;
-  }
-  ~ScopedHookRecorder() { ctb_assertion_handler = previous_; }
-  const std::vector<HookCall>& calls() const { return calls_; }
-
- private:
-  static void Record(const char* file, int line) { calls_.push_back({file, line}); }
-
-  static inline std::vector<HookCall> calls_;
-  ctb_assertion_handler_type previous_;
-};
-
-bool FromSource(const HookCall& call, const char* source_name) {
-  return call.file.find(source_name) != std::string::npos;
-}
 
 constexpr const char* kQuadraticSource = "zvmf_quadratic_equation";
 constexpr const char* kLinearSource = "zvmf_linear_equation";
