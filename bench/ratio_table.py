@@ -45,27 +45,33 @@ def main(paths):
         repetition = (file_index, run.get("repetition_index", 0))
         table[group][case][implementation][repetition] = run
 
-    for group, cases in table.items():
+    for group, all_cases in table.items():
         baseline = BASELINES[group]
-        implementations = [name for name in next(iter(cases.values())) if name != baseline]
-        repetitions = len(next(iter(cases.values()))[baseline])
+        # A filter may have left out the baseline: such cases have no ratios.
+        cases = {case: runs_of for case, runs_of in all_cases.items() if baseline in runs_of}
+        if not cases:
+            print(f"{TITLES[group]}: no ratios, the baseline {baseline} was not run\n")
+            continue
+        names = list(dict.fromkeys(name for runs_of in cases.values() for name in runs_of))
+        implementations = [name for name in names if name != baseline]
+        repetitions = max(len(runs_of[baseline]) for runs_of in cases.values())
         print(f"{TITLES[group]}: ratio to {baseline}, median (quartiles) over {repetitions} "
               "repetitions")
         print_table([group] + implementations, [
-            [case] + [ratio_summary(runs_of[name], runs_of[baseline]) for name in implementations]
+            [case] + [ratio_summary(runs_of[name], runs_of[baseline]) if name in runs_of else "-"
+                      for name in implementations]
             for case, runs_of in cases.items()])
-        first_run = next(iter(next(iter(cases.values()))[baseline].values()))
-        if "correct" in first_run:
+        if any("correct" in run for runs_of in cases.values() for run in runs_of[baseline].values()):
             print("Fraction of correct results (root count of the exact equation, roots within 4 ulps)")
-            names = [baseline] + implementations
             print_table([group] + names, [
-                [case] + [f"{next(iter(runs_of[name].values()))['correct']:.4f}" for name in names]
+                [case] + [f"{next(iter(runs_of[name].values()))['correct']:.4f}"
+                          if name in runs_of else "-" for name in names]
                 for case, runs_of in cases.items()])
 
 
 def ratio_summary(runs, baseline_runs):
     ratios = [runs[repetition]["cpu_time"] / baseline_runs[repetition]["cpu_time"]
-              for repetition in runs]
+              for repetition in runs if repetition in baseline_runs]
     summary = f"{statistics.median(ratios):.2f}"
     if len(ratios) >= 4:
         first, _, third = statistics.quantiles(ratios, n=4)
