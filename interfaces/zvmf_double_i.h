@@ -22,16 +22,11 @@ inline bool ZvMfDouble::dev_le_tol(double a, double b, double ta, double tr) {
   if (ta >= e) return true;
   const double abs_a = __builtin_fabs(a);
   const double abs_b = __builtin_fabs(b);
-  // The larger magnitude, chosen as max() chooses: a NaN takes the library's NaN.
-  double m;
-  if (abs_a >= abs_b) {
-    m = abs_a;
-  } else if (abs_b > abs_a) {
-    m = abs_b;
-  } else {
-    generate_inf_and_nan();
-    m = nan_;
-  }
+  // The larger magnitude, chosen as max() chooses, as a selection the compiler makes without a
+  // branch. A NaN in a or b makes e NaN and tr >= e / m false whatever m is; it still runs the
+  // one-time generation, as max() does when it returns the library's NaN.
+  const double m = abs_b > abs_a ? abs_b : abs_a;
+  if (__builtin_expect(__builtin_isunordered(abs_a, abs_b), 0)) generate_inf_and_nan();
   return tr >= e / m;
 }
 
