@@ -55,7 +55,7 @@ CASES = {
                    [2.0**1022, 2.0**1023, 2.0**1022, 0.0]],
     # All coefficients subnormal; the larger root comes out more than 2 ulps from the exact one.
     "subnormal_coefficients_large_root_error": [
-        [0x603ff * MIN_SUBNORMAL, 0x4190000000400 * MIN_SUBNORMAL, 0x419ffffff800 * MIN_SUBNORMAL,
+        [0x603ff * MIN_SUBNORMAL, 0x419000000400 * MIN_SUBNORMAL, 0x419ffffff800 * MIN_SUBNORMAL,
          0.0]],
     "tame_range_edges": [[2.0**250, -2.0**251, 2.0**-250, 0.0],
                          [2.0**-250 * (1 - 2.0**-53), 1.0, 2.0**251, 0.0]],
