@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -17,24 +18,24 @@
 
 #include "ctb_assertion.h"
 #include "support/double_bits.h"
+#include "support/solver_checks.h"
 #include "zv_string.h"
 #include "zvmf.h"
 #include "zvmf_double.h"
 #include "zvmf_linear_equation.h"
 #include "zvmf_quadratic_equation.h"
 
+// Two failed checks are the same when they report the same file and line.
+static bool operator==(const HookCall& a, const HookCall& b) {
+  return a.file == b.file && a.line == b.line;
+}
+static std::ostream& operator<<(std::ostream& out, const HookCall& call) {
+  return out << call.file << ':' << call.line;
+}
+
 namespace {
 
 constexpr double kInf = HUGE_VAL;
-
-// Where a check stands: the file and line its hook call reports.
-struct Site {
-  std::string file;
-  int line;
-  bool operator==(const Site& other) const { return file == other.file && line == other.line; }
-};
-
-std::string Basename(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
 // Installs a hook for the lifetime of the object and restores the previous one afterwards.
 class ScopedHook {
@@ -48,20 +49,16 @@ class ScopedHook {
   ctb_assertion_handler_type previous_;
 };
 
-std::vector<Site> recorded_sites;
-void RecordSite(const char* file, int line) { recorded_sites.push_back({file, line}); }
-
-// The sites whose checks fail in `operation`, in the order they fail.
-std::vector<Site> FailingSites(void (*operation)()) {
-  recorded_sites.clear();
-  const ScopedHook hook(&RecordSite);
+// The file and line of each check that fails in `operation`, in the order they fail.
+std::vector<HookCall> FailingSites(void (*operation)()) {
+  const ScopedHookRecorder recorder;
   operation();
-  return recorded_sites;
+  return recorder.calls();
 }
 
 // The exception the throwing hook raises.
 struct FailedCheck {
-  Site site;
+  HookCall site;
 };
 
 int hook_calls = 0;
@@ -241,10 +238,10 @@ TEST(ThrowingHook, ExceptionFromEveryCheckReachesTheCallerAndChangesNoModuleValu
   ASSERT_NE(Library(), nullptr) << dlerror();
   for (const CheckRow& row : kCheckRows) {
     SCOPED_TRACE(row.check);
-    const std::vector<Site> sites = FailingSites(row.operation);
+    const std::vector<HookCall> sites = FailingSites(row.operation);
     ASSERT_GE(sites.size(), static_cast<std::size_t>(row.failing_call));
-    const Site& site = sites[row.failing_call - 1];
-    EXPECT_NE(site.file.find(row.source), std::string::npos) << site.file;
+    const HookCall& site = sites[row.failing_call - 1];
+    EXPECT_TRUE(FromSource(site, row.source)) << site.file;
 
     const std::vector<std::uint64_t> before = ModuleState();
     hook_calls = 0;
@@ -270,18 +267,18 @@ TEST(ThrowingHook, EveryCheckHasItsOwnSite) {
   std::set<std::string> checks;
   std::set<std::pair<std::string, int>> sites;
   for (const CheckRow& row : kCheckRows) {
-    const std::vector<Site> failing = FailingSites(row.operation);
+    const std::vector<HookCall> failing = FailingSites(row.operation);
     ASSERT_GE(failing.size(), static_cast<std::size_t>(row.failing_call)) << row.check;
-    const Site& site = failing[row.failing_call - 1];
+    const HookCall& site = failing[row.failing_call - 1];
     checks.insert(row.check);
-    sites.insert({Basename(site.file), site.line});
+    sites.insert({site.file.substr(site.file.find_last_of('/') + 1), site.line});
   }
   EXPECT_EQ(checks.size(), kDistinctChecks);
   EXPECT_EQ(sites.size(), checks.size());
 }
 
-std::vector<Site> first_hook_sites;
-std::vector<Site> second_hook_sites;
+std::vector<HookCall> first_hook_sites;
+std::vector<HookCall> second_hook_sites;
 ctb_assertion_handler_type replacement_hook = nullptr;
 
 void SecondHook(const char* file, int line) { second_hook_sites.push_back({file, line}); }
@@ -297,7 +294,7 @@ TEST(ReplacingHook, NextCheckOfTheSameOperationGoesToTheReplacement) {
                                   &QuadraticWithInfiniteCoefficients};
   const ctb_assertion_handler_type replacements[] = {&SecondHook, nullptr};
   for (void (*const operation)() : operations) {
-    const std::vector<Site> sites = FailingSites(operation);
+    const std::vector<HookCall> sites = FailingSites(operation);
     ASSERT_GE(sites.size(), 2u);
     for (const ctb_assertion_handler_type replacement : replacements) {
       SCOPED_TRACE(replacement == nullptr ? "removes itself" : "installs another hook");
@@ -309,8 +306,8 @@ TEST(ReplacingHook, NextCheckOfTheSameOperationGoesToTheReplacement) {
       EXPECT_EQ(ctb_assertion_handler, replacement);
       ASSERT_EQ(first_hook_sites.size(), 1u);
       EXPECT_EQ(first_hook_sites[0], sites[0]);
-      const std::vector<Site> rest(sites.begin() + 1, sites.end());
-      EXPECT_EQ(second_hook_sites, replacement == nullptr ? std::vector<Site>{} : rest);
+      const std::vector<HookCall> rest(sites.begin() + 1, sites.end());
+      EXPECT_EQ(second_hook_sites, replacement == nullptr ? std::vector<HookCall>{} : rest);
     }
   }
 }

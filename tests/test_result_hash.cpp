@@ -18,6 +18,7 @@
 
 #include "ctb_assertion.h"
 #include "support/double_bits.h"
+#include "support/solver_checks.h"
 #include "zvmf_double.h"
 #include "zvmf_linear_equation.h"
 #include "zvmf_quadratic_equation.h"
@@ -59,12 +60,10 @@ class Fnv1a64 {
   std::uint64_t state_ = 0xCBF29CE484222325u;
 };
 
-// Stored in out-parameters before each call, so that the hash tells an untouched one apart.
-constexpr int kUntouchedCount = 0x5EED;
-constexpr std::uint64_t kUntouchedRootBits = 0x7FF85EED0BADF00Du;
-
-// Feeds results into the hash. NaNs are hashed as one token: IEEE 754 leaves the payload and sign
-// of a NaN that an operation propagates unspecified, and compilers may swap the operands of + and
+// Feeds results into the hash. Out-parameters are set to kUntouchedBits and kUntouchedCount before
+// each call, and an untouched root is hashed as a token of its own. NaNs are hashed as one token:
+// IEEE 754 leaves the payload and sign of a NaN that an operation propagates unspecified, and
+// compilers may swap the operands of + and
 // *, which picks the other operand's payload. Every other result is hashed bit for bit, signs of
 // zeros included.
 class ResultHasher {
@@ -74,7 +73,7 @@ class ResultHasher {
     hash_.AddUint64(static_cast<std::uint64_t>(static_cast<std::int64_t>(result)));
   }
   void Add(double result) {
-    if (bits(result) == kUntouchedRootBits) {
+    if (bits(result) == kUntouchedBits) {
       hash_.AddByte(kUntouchedTag);
     } else if (result != result) {
       hash_.AddByte(kNanTag);
@@ -214,12 +213,12 @@ void CountFailedCheck(const char*, int) { ++failed_checks; }
 
 void HashLinear(ResultHasher& hash, const double* c) {
   int n = kUntouchedCount;
-  double x = from_bits(kUntouchedRootBits);
+  double x = from_bits(kUntouchedBits);
   ZvMfLinearEquation::solve(c[0], c[1], n, x);
   hash.Add(n);
   hash.Add(x);
   n = kUntouchedCount;
-  x = from_bits(kUntouchedRootBits);
+  x = from_bits(kUntouchedBits);
   ZvMfLinearEquation::solve(c, n, x);
   hash.Add(n);
   hash.Add(x);
@@ -227,8 +226,8 @@ void HashLinear(ResultHasher& hash, const double* c) {
 
 void HashQuadratic(ResultHasher& hash, const double* c, Tally& tally) {
   int n = kUntouchedCount;
-  double x1 = from_bits(kUntouchedRootBits);
-  double x2 = from_bits(kUntouchedRootBits);
+  double x1 = from_bits(kUntouchedBits);
+  double x2 = from_bits(kUntouchedBits);
   ZvMfQuadraticEquation::solve(c[0], c[1], c[2], n, x1, x2);
   hash.Add(n);
   hash.Add(x1);
@@ -236,8 +235,8 @@ void HashQuadratic(ResultHasher& hash, const double* c, Tally& tally) {
   if (n >= -1 && n <= 2) ++tally.quadratic_counts[n + 1];
 
   n = kUntouchedCount;
-  x1 = from_bits(kUntouchedRootBits);
-  x2 = from_bits(kUntouchedRootBits);
+  x1 = from_bits(kUntouchedBits);
+  x2 = from_bits(kUntouchedBits);
   ZvMfQuadraticEquation::solve(c, n, x1, x2);
   hash.Add(n);
   hash.Add(x1);
@@ -245,7 +244,7 @@ void HashQuadratic(ResultHasher& hash, const double* c, Tally& tally) {
 
   // Both roots into one variable: it keeps the one stored last.
   n = kUntouchedCount;
-  double shared = from_bits(kUntouchedRootBits);
+  double shared = from_bits(kUntouchedBits);
   ZvMfQuadraticEquation::solve(c[0], c[1], c[2], n, shared, shared);
   hash.Add(n);
   hash.Add(shared);
