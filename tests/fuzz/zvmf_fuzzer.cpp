@@ -47,8 +47,9 @@ constexpr double kRootUlpBound = 4.0;
 // Groups of four doubles looked at per input.
 constexpr std::size_t kMaxGroups = 32;
 
-// Stored in out-parameters before each call, to show which ones an operation wrote.
-constexpr std::int64_t kUntouchedCount = 0x5EED;
+// Stored in out-parameters before each call, to show which ones an operation wrote: the sentinels
+// of tests/support/solver_checks.h, which brings in GoogleTest and so is not included here.
+constexpr std::int64_t kUntouchedCount = 12345;
 constexpr std::uint64_t kUntouchedRootBits = 0x7FF85EED0BADF00Du;
 
 const double* current_group = nullptr;
