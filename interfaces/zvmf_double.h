@@ -89,11 +89,13 @@ class ZVMF_API ZvMfDouble {
   // gives false, and so do equal infinities; a NaN tolerance fails only its own comparison, and a
   // negative ta accepts nothing through the absolute test (equal zeros then give false, as 0/0).
   // Checks: ta > 0, then tr > 0. A failed check does not change the result. Defined inline in
-  // zvmf_double_i.h; the NaN results hold only in callers compiled without fast-math.
-  static bool dev_le_tol(double a, double b, double ta, double tr);
+  // zvmf_double_i.h, and exported from the library too (ZVMF_API keeps the emitted copies visible
+  // where inline functions are hidden); the NaN results hold only in callers compiled without
+  // fast-math.
+  ZVMF_API static bool dev_le_tol(double a, double b, double ta, double tr);
   // As dev_le_tol, with b as the reference: the relative test is tr >= err_rel(a, b), so a zero b
   // passes only through the absolute test. Checks: ta > 0, then tr > 0.
-  static bool err_le_tol(double a, double b, double ta, double tr);
+  ZVMF_API static bool err_le_tol(double a, double b, double ta, double tr);
 
   ZvMfDouble& operator=(const ZvMfDouble&);  // no data: assigns nothing
 
