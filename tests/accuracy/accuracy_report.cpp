@@ -5,13 +5,11 @@
 // writes OUTPUT_DIRECTORY/accuracy.md, the report, which names ENVIRONMENT as the machine it ran
 // on, and the data of its two plots, accuracy_gap.dat and accuracy_magnitude.dat, which
 // scripts/accuracy_plots.gp renders. scripts/accuracy_report.sh does all of it.
-#include <gsl/gsl_poly.h>
 #include <gsl/gsl_version.h>
 #include <quadmath.h>
 
 #include <algorithm>
 #include <array>
-#include <boost/math/tools/roots.hpp>
 #include <boost/version.hpp>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "peer_quadratic.h"
 #include "reference/quad_reference.h"
 #include "reference/quadratic_categories.h"
 #include "textbook_quadratic.h"
@@ -54,30 +53,9 @@ struct Answer {
   double x2;
 };
 
-// The library's calling convention: n and, when n says so, the roots x1 <= x2.
-using SolveFunction = void (*)(double c0, double c1, double c2, int& n, double& x1, double& x2);
+constexpr zvmf_bench::QuadraticSolveFunction kZvmfSolve = &ZvMfQuadraticEquation::solve;
 
-constexpr SolveFunction kZvmfSolve = &ZvMfQuadraticEquation::solve;
-
-// gsl_poly_solve_quadratic(a, b, c, ...) solves a x^2 + b x + c = 0 and returns the count of real
-// roots, ascending, a double root as two equal ones.
-void GslSolve(double c0, double c1, double c2, int& n, double& x1, double& x2) {
-  n = gsl_poly_solve_quadratic(c2, c1, c0, &x1, &x2);
-}
-
-// quadratic_roots(a, b, c) solves a x^2 + b x + c = 0 and returns the roots ascending, or two NaNs
-// when it finds no real root: a negative discriminant, or a discriminant whose products overflowed
-// to inf - inf.
-void BoostSolve(double c0, double c1, double c2, int& n, double& x1, double& x2) {
-  const std::pair<double, double> roots = boost::math::tools::quadratic_roots(c2, c1, c0);
-  n = std::isnan(roots.first) && std::isnan(roots.second) ? 0 : 2;
-  x1 = roots.first;
-  x2 = roots.second;
-}
-
-// A count of 1 for an equation with c2 != 0 would name a double root, which is a count of 2 with
-// two equal roots.
-template <SolveFunction solve>
+template <zvmf_bench::QuadraticSolveFunction solve>
 Answer SolveAs(const Coefficients& c) {
   int n = 0;
   double x1 = std::numeric_limits<double>::quiet_NaN();
@@ -95,8 +73,8 @@ struct Solver {
 constexpr Solver kSolvers[] = {
     {"ZORVzvmf", SolveAs<kZvmfSolve>},
     {"textbook", SolveAs<zvmf_bench::textbook_quadratic_solve>},
-    {"GSL", SolveAs<GslSolve>},
-    {"Boost.Math", SolveAs<BoostSolve>},
+    {"GSL", SolveAs<zvmf_bench::gsl_quadratic_solve>},
+    {"Boost.Math", SolveAs<zvmf_bench::boost_quadratic_solve>},
 };
 constexpr std::size_t kSolverCount = std::size(kSolvers);
 
