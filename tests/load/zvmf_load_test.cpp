@@ -72,6 +72,23 @@ SpecialValueMembers read_special_value_members(void* library) {
           read<bool>(library, "_ZN10ZvMfDouble13has_denormal_E")};
 }
 
+// Every member compared, so that a failure names the one that differs.
+void ExpectMembers(const SpecialValueMembers& actual, const SpecialValueMembers& expected) {
+  EXPECT_EQ(actual.generated, expected.generated);
+  EXPECT_EQ(actual.inf_pos, expected.inf_pos);
+  EXPECT_EQ(actual.inf_neg, expected.inf_neg);
+  EXPECT_EQ(actual.nan, expected.nan);
+  EXPECT_EQ(actual.has_inf, expected.has_inf);
+  EXPECT_EQ(actual.has_nan, expected.has_nan);
+  EXPECT_EQ(actual.has_denormal, expected.has_denormal);
+}
+
+// Before the first use of a special value: false and +0.0 throughout.
+constexpr SpecialValueMembers kNotGenerated{
+    false, kPositiveZeroBits, kPositiveZeroBits, kPositiveZeroBits, false, false, false};
+constexpr SpecialValueMembers kGenerated{
+    true, kPositiveInfinityBits, kNegativeInfinityBits, kX86DefaultNanBits, true, true, true};
+
 TEST(ZvMfLoad, LoadRunsTheInitialisationAndUnloadTheDestruction) {
   ASSERT_FALSE(library_is_loaded()) << "this test needs a process of its own";
   ASSERT_EQ(ZvString::constructions(), 0);
@@ -95,24 +112,10 @@ TEST(ZvMfLoad, LoadRunsTheInitialisationAndUnloadTheDestruction) {
   // them.
   EXPECT_EQ(call<int>(library, "_ZN10ZvMfDouble12dig10_out_inEv"), 17);
   EXPECT_EQ(bits(call<double>(library, "_ZN10ZvMfDouble11val_min_posEv")), kSmallestSubnormalBits);
-  const SpecialValueMembers before = read_special_value_members(library);
-  EXPECT_FALSE(before.generated);
-  EXPECT_EQ(before.inf_pos, kPositiveZeroBits);
-  EXPECT_EQ(before.inf_neg, kPositiveZeroBits);
-  EXPECT_EQ(before.nan, kPositiveZeroBits);
-  EXPECT_FALSE(before.has_inf);
-  EXPECT_FALSE(before.has_nan);
-  EXPECT_FALSE(before.has_denormal);
+  ExpectMembers(read_special_value_members(library), kNotGenerated);
 
   EXPECT_EQ(bits(call<double>(library, "_ZN10ZvMfDouble3nanEv")), kX86DefaultNanBits);
-  const SpecialValueMembers after = read_special_value_members(library);
-  EXPECT_TRUE(after.generated);
-  EXPECT_EQ(after.inf_pos, kPositiveInfinityBits);
-  EXPECT_EQ(after.inf_neg, kNegativeInfinityBits);
-  EXPECT_EQ(after.nan, kX86DefaultNanBits);
-  EXPECT_TRUE(after.has_inf);
-  EXPECT_TRUE(after.has_nan);
-  EXPECT_TRUE(after.has_denormal);
+  ExpectMembers(read_special_value_members(library), kGenerated);
   EXPECT_EQ(ZvString::constructions(), 1);
 
   ASSERT_EQ(dlclose(library), 0) << dlerror();
