@@ -18,12 +18,14 @@ from collections import defaultdict
 # The baseline implementation of each group.
 BASELINES = {
     "quadratic": "textbook",
+    "quadratic_batch": "textbook_loop",
     "tolerance": "plain_expression",
     "special_value": "numeric_limits",
 }
 
 TITLES = {
     "quadratic": "Quadratic solver, time per equation",
+    "quadratic_batch": "Quadratic batch solver, time per equation",
     "tolerance": "Tolerance tests, time per pair",
     "special_value": "Special-value accessors, time per read",
 }

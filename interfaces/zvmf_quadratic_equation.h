@@ -2,6 +2,8 @@
 #ifndef ZVMF_QUADRATIC_EQUATION_H
 #define ZVMF_QUADRATIC_EQUATION_H
 
+#include <cstddef>
+
 #include "zvmf.h"
 
 class ZVMF_API ZvMfQuadraticEquation {
@@ -25,6 +27,14 @@ class ZVMF_API ZvMfQuadraticEquation {
   static void solve(double c0, double c1, double c2, int& n, double& x1, double& x2);
   // The same with c0 = c[0], c1 = c[1] and c2 = c[2]; c points to three doubles.
   static void solve(const double* c, int& n, double& x1, double& x2);
+  // Solves count equations: element i gets exactly what
+  // solve(c0[i], c1[i], c2[i], n[i], x1[i], x2[i]) gives it, the same count and root bits, with the
+  // roots left unwritten where the count says so, and with a hook installed the same hook calls in
+  // element order. Takes several equations at once on CPUs with AVX2 or AVX-512; allocates nothing.
+  // n, x1 and x2 must not overlap the coefficient arrays or each other. Any alignment works, and
+  // count = 0 reads and writes nothing, so the pointers may then be null.
+  static void solve_batch(std::size_t count, const double* c0, const double* c1, const double* c2,
+                          int* n, double* x1, double* x2);
 
   ZvMfQuadraticEquation& operator=(const ZvMfQuadraticEquation&);  // no data: assigns nothing
 
