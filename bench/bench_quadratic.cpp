@@ -3,11 +3,15 @@
 // ZvMfQuadraticEquation::solve_batch against a plain loop of the textbook formula over the same
 // arrays, with the fraction of correct results as the counter "correct".
 #include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "bench_data.h"
+#include "dispatched_versions.h"
 #include "peer_quadratic.h"
 #include "textbook_quadratic.h"
 #include "zvmf_quadratic_equation.h"
@@ -96,7 +100,32 @@ const Group kGroups[] = {
       {"zvmf_loop", solve_arrays<zvmf_loop>}}},
 };
 
+// The CPU's model name and the vector extensions among its flags, as the kernel reports them.
+void add_machine_context() {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  std::string model = "unknown", extensions;
+  for (std::string line; std::getline(cpuinfo, line);) {
+    const std::string value =
+        line.substr(line.find(':') + 1 < line.size() ? line.find(':') + 2 : line.size());
+    if (line.rfind("model name", 0) == 0) model = value;
+    if (line.rfind("flags", 0) != 0) continue;
+    std::istringstream flags(value);
+    for (std::string flag; flags >> flag;) {
+      if (flag.rfind("sse", 0) == 0 || flag.rfind("avx", 0) == 0 || flag == "fma") {
+        extensions += (extensions.empty() ? "" : " ") + flag;
+      }
+    }
+    break;
+  }
+  benchmark::AddCustomContext("cpu", model);
+  benchmark::AddCustomContext("vector_extensions", extensions);
+  const zvmf_test::DispatchedVersions versions = zvmf_test::dispatched_versions();
+  benchmark::AddCustomContext("zvmf_solve_version", versions.solve);
+  benchmark::AddCustomContext("zvmf_solve_batch_version", versions.solve_batch);
+}
+
 const bool registered = [] {
+  add_machine_context();
   for (const Group& group : kGroups) {
     for (const QuadraticDataSet data_set : kQuadraticDataSets) {
       for (const Implementation& implementation : group.implementations) {

@@ -36,9 +36,9 @@ TEST_P(QuadraticBatchTest, GivesWhatSolveGivesAtEveryOffset) {
   const auto expected = SolveEach(&ZvMfQuadraticEquation::solve, equations, record_hook);
   for (std::size_t offset = 0; offset < 8; ++offset) {
     SCOPED_TRACE(testing::Message() << "offset " << offset);
-    ExpectSameOutcomes(equations, expected,
-                       SolveBatch(&ZvMfQuadraticEquation::solve_batch, equations, offset,
-                                  record_hook));
+    ExpectSameOutcomes(
+        equations, expected,
+        SolveBatch(&ZvMfQuadraticEquation::solve_batch, equations, offset, record_hook));
   }
 }
 
@@ -50,9 +50,9 @@ TEST_P(QuadraticBatchTest, GivesWhatSolveGivesForShortCounts) {
     for (std::size_t count = 0; count < 20; ++count) {
       SCOPED_TRACE(testing::Message() << "equations " << first << " + " << count);
       const Equations slice = Slice(PathEquations(), first, count);
-      ExpectSameOutcomes(slice, SolveEach(&ZvMfQuadraticEquation::solve, slice, record_hook),
-                         SolveBatch(&ZvMfQuadraticEquation::solve_batch, slice, count % 8,
-                                    record_hook));
+      ExpectSameOutcomes(
+          slice, SolveEach(&ZvMfQuadraticEquation::solve, slice, record_hook),
+          SolveBatch(&ZvMfQuadraticEquation::solve_batch, slice, count % 8, record_hook));
     }
   }
 }

@@ -29,9 +29,13 @@ struct Version {
 const Version kVersions[] = {
     {"baseline", &zvmf_quadratic_baseline::solve, &zvmf_quadratic_baseline::solve_batch, {}},
     {"fma", &zvmf_quadratic_fma::solve, &zvmf_quadratic_fma::solve_batch, {"avx", "fma"}},
-    {"avx2", &zvmf_quadratic_avx2::solve, &zvmf_quadratic_avx2::solve_batch,
+    {"avx2",
+     &zvmf_quadratic_avx2::solve,
+     &zvmf_quadratic_avx2::solve_batch,
      {"avx", "fma", "avx2"}},
-    {"avx512", &zvmf_quadratic_avx512::solve, &zvmf_quadratic_avx512::solve_batch,
+    {"avx512",
+     &zvmf_quadratic_avx512::solve,
+     &zvmf_quadratic_avx512::solve_batch,
      {"avx", "fma", "avx2", "avx512f", "avx512dq", "avx512vl"}},
 };
 
@@ -63,7 +67,8 @@ TEST_P(QuadraticVersionTest, ScalarSolverGivesTheBaselineResults) {
   for (const bool record_hook : {false, true}) {
     SCOPED_TRACE(record_hook ? "recording hook" : "no hook");
     const Equations& equations = PathEquations();
-    ExpectSameOutcomes(equations, SolveEach(&zvmf_quadratic_baseline::solve, equations, record_hook),
+    ExpectSameOutcomes(equations,
+                       SolveEach(&zvmf_quadratic_baseline::solve, equations, record_hook),
                        SolveEach(GetParam().solve, equations, record_hook));
   }
 }
@@ -73,8 +78,8 @@ TEST_P(QuadraticVersionTest, BatchSolverGivesTheBaselineResults) {
     const Equations& equations = PathEquations();
     const auto expected = SolveEach(&zvmf_quadratic_baseline::solve, equations, record_hook);
     for (std::size_t offset = 0; offset < 8; ++offset) {
-      SCOPED_TRACE(testing::Message() << (record_hook ? "recording hook" : "no hook") << ", offset "
-                                      << offset);
+      SCOPED_TRACE(testing::Message()
+                   << (record_hook ? "recording hook" : "no hook") << ", offset " << offset);
       ExpectSameOutcomes(equations, expected,
                          SolveBatch(GetParam().solve_batch, equations, offset, record_hook));
     }

@@ -39,9 +39,14 @@ struct Equations {
 // [2^-250, 2^250], the largest finite double, infinities and NaN.
 inline std::vector<double> EdgeValues() {
   const double inf = std::numeric_limits<double>::infinity();
-  const std::vector<double> magnitudes = {
-      0.0,          0x1p-1074, 0x1p-1022, 0x1.8p-1000, 0x1p-251,  0x1p-250, 0.5, 1.0, 3.0, 0x1p250,
-      0x1.fp250,    0x1p600,   0x1p1023,  std::numeric_limits<double>::max(), inf};
+  const std::vector<double> magnitudes = {0.0,       0x1p-1074,
+                                          0x1p-1022, 0x1.8p-1000,
+                                          0x1p-251,  0x1p-250,
+                                          0.5,       1.0,
+                                          3.0,       0x1p250,
+                                          0x1.fp250, 0x1p600,
+                                          0x1p1023,  std::numeric_limits<double>::max(),
+                                          inf};
   std::vector<double> values;
   for (const double m : magnitudes) {
     values.push_back(m);
@@ -182,12 +187,13 @@ inline void ExpectSameOutcomes(const Equations& equations, const std::vector<Out
       continue;
     }
     ++reported;
-    ADD_FAILURE() << "equation " << i << ": c0 = " << equations.c0[i] << ", c1 = " << equations.c1[i]
-                  << ", c2 = " << equations.c2[i] << std::hexfloat << " (" << equations.c0[i] << ", "
-                  << equations.c1[i] << ", " << equations.c2[i] << ")" << std::hex
-                  << "\n  expected n = " << expected[i].n << ", x1 = 0x" << expected[i].x1
-                  << ", x2 = 0x" << expected[i].x2 << "\n  actual   n = " << actual[i].n
-                  << ", x1 = 0x" << actual[i].x1 << ", x2 = 0x" << actual[i].x2;
+    ADD_FAILURE() << "equation " << i << ": c0 = " << equations.c0[i]
+                  << ", c1 = " << equations.c1[i] << ", c2 = " << equations.c2[i] << std::hexfloat
+                  << " (" << equations.c0[i] << ", " << equations.c1[i] << ", " << equations.c2[i]
+                  << ")" << std::hex << "\n  expected n = " << expected[i].n << ", x1 = 0x"
+                  << expected[i].x1 << ", x2 = 0x" << expected[i].x2
+                  << "\n  actual   n = " << actual[i].n << ", x1 = 0x" << actual[i].x1
+                  << ", x2 = 0x" << actual[i].x2;
   }
   EXPECT_EQ(HookCallSequence(expected), HookCallSequence(actual));
 }
