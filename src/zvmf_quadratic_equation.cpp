@@ -28,6 +28,17 @@ namespace {
 // to |B|, and q = B + sign(B) sqrt(B^2 - c0 c2) to 2B = -c1, within far less than an ulp.
 constexpr int kDominantLinearTermExponent = 900;
 
+// Once rescaled (a0 in [1, 2), a2 in [0.5, 2)), a nonzero linear coefficient a1 below 2^-60 in
+// magnitude is negligible: B^2 < 2^-122 vanishes in the rounding of D = B^2 - a0 a2, |a0 a2| >=
+// 0.5, and B in that of q = B + sign(B) sqrt(D), sqrt(D) >= 2^-0.5 where D > 0; only its sign
+// counts, as sign(B). Such a coefficient is taken as 2^-60 with its sign, which gives the same bits
+// and forms no subnormal number, which is slow and which a thread that flushes subnormals would
+// read as zero. Only from 2^-1072 on: below, B = -a1 / 2 may round to zero, and sign(B) is then +1
+// whatever the sign of a1, so those coefficients are scaled as they are.
+constexpr int kNegligibleLinearExponent = -60;
+constexpr int kSmallestSignedLinearExponent = -1072;
+constexpr double kNegligibleLinearCoefficient = 0x1p-60;
+
 // Bit patterns of magnitudes: they order like the magnitudes, NaN above infinity.
 constexpr std::uint64_t kMagnitudeBits = 0x7fffffffffffffff;
 constexpr std::uint64_t kTameLowestBits = 0x3050000000000000;      // 2^-250
@@ -71,21 +82,35 @@ double product_error(double x, double y, double p) {
 }
 #endif
 
+// Two doubles in one SSE register (a vector extension of GCC and Clang): one division forms both
+// roots, and masks put them in order without a branch that random data would mispredict.
+using Pair = double __attribute__((vector_size(16)));
+using PairBits = std::int64_t __attribute__((vector_size(16)));
+
+Pair magnitudes(Pair v) {
+  return reinterpret_cast<Pair>(reinterpret_cast<PairBits>(v) &
+                                static_cast<std::int64_t>(kMagnitudeBits));
+}
+
+// roots where the lanes of in_order are all ones, roots with its lanes swapped where they are zero.
+Pair order(Pair roots, PairBits in_order) {
+  const PairBits bits = reinterpret_cast<PairBits>(roots);
+  const PairBits swapped = {bits[1], bits[0]};
+  return reinterpret_cast<Pair>((bits & in_order) | (swapped & ~in_order));
+}
+
 // Magnitudes in [2^-250, 2^250], or zero for c0 and c1 (c2 must not be zero). When all three
 // coefficients are tame, no product, split, sum or root of the unscaled algorithm can overflow,
-// underflow or turn subnormal: products lie within 2^+-606 and the roots within 2^+-553. Tested on
-// the bit patterns shifted left by one, which drops the sign and leaves patterns that order like
-// the magnitudes (NaN above infinity, so both fail); subtracting 1 turns the pattern of zero into
-// the largest one, so that a zero c0 or c1 passes the lower bound. No branch.
+// underflow or turn subnormal: products lie within 2^+-606 and the roots within 2^+-553. Compared
+// two at a time in SSE registers, without a branch; a NaN fails every comparison. (A thread that
+// reads subnormals as zero (DAZ) finds a subnormal c0 or c1 tame, as zero, which is how its
+// arithmetic reads it too.)
 bool are_tame_with_nonzero_c2(double c0, double c1, double c2) {
-  constexpr std::uint64_t kLowest = kTameLowestBits << 1;
-  constexpr std::uint64_t kHighest = kTameHighestBits << 1;
-  const std::uint64_t m0 = bits_of(c0) << 1;
-  const std::uint64_t m1 = bits_of(c1) << 1;
-  const std::uint64_t m2 = bits_of(c2) << 1;
-  const bool none_too_large = std::max(m0, std::max(m1, m2)) <= kHighest;
-  const bool none_too_small = (std::min(m0 - 1, m1 - 1) >= kLowest - 1) & (m2 >= kLowest);
-  return none_too_large & none_too_small;
+  const Pair lowest = Pair{} + 0x1p-250, highest = Pair{} + 0x1p250;
+  const Pair m01 = magnitudes(Pair{c0, c1}), m22 = magnitudes(Pair{c2, c2});
+  const PairBits tame =
+      (m01 <= highest) & ((m01 >= lowest) | (m01 == Pair{})) & (m22 <= highest) & (m22 >= lowest);
+  return (tame[0] & tame[1]) != 0;
 }
 
 // floor(log2 |x|) of a finite nonzero x, as std::ilogb gives it.
@@ -109,18 +134,6 @@ double times_power_of_two(double x, int n) {
   if (__builtin_expect(n > 1023, 0)) return x * power_of_two(n - 1023) * power_of_two(1023);
   if (__builtin_expect(n < -1022, 0)) return x * power_of_two(n + 1022) * power_of_two(-1022);
   return x * power_of_two(n);
-}
-
-// Two doubles in one SSE register (a vector extension of GCC and Clang): one division forms both
-// roots, and masks put them in order without a branch that random data would mispredict.
-using Pair = double __attribute__((vector_size(16)));
-using PairBits = std::int64_t __attribute__((vector_size(16)));
-
-// roots where the lanes of in_order are all ones, roots with its lanes swapped where they are zero.
-Pair order(Pair roots, PairBits in_order) {
-  const PairBits bits = reinterpret_cast<PairBits>(roots);
-  const PairBits swapped = {bits[1], bits[0]};
-  return reinterpret_cast<Pair>((bits & in_order) | (swapped & ~in_order));
 }
 
 }  // namespace
@@ -205,8 +218,8 @@ __attribute__((noinline, flatten)) void solve_checked(double c0, double c1, doub
   }
   const int e2 = binary_exponent(c2);
   const int e0 = c0 == 0.0 ? 0 : binary_exponent(c0);
-  if (c1 != 0.0 &&
-      (c0 == 0.0 || 2 * (binary_exponent(c1) - 1) - e0 - e2 > kDominantLinearTermExponent)) {
+  const int e1 = c1 == 0.0 ? 0 : binary_exponent(c1);
+  if (c1 != 0.0 && (c0 == 0.0 || 2 * (e1 - 1) - e0 - e2 > kDominantLinearTermExponent)) {
     // The linear term dominates: q = -c1, and the roots c0 / q and q / c2 are quotients of the
     // coefficients, rounded once. This is what the unscaled algorithm gives where it stays in
     // range.
@@ -224,8 +237,13 @@ __attribute__((noinline, flatten)) void solve_checked(double c0, double c1, doub
   // a1 then lies below 2^452, and where it turns tiny it is negligible against a0 a2.
   const int m = (e0 - e2) >> 1;  // floor((e0 - e2) / 2): the shift rounds towards -inf
   const int k = -e0;
+  const int scaled_e1 = e1 + k + m;
+  const double a1 = c1 != 0.0 && scaled_e1 < kNegligibleLinearExponent &&
+                            scaled_e1 >= kSmallestSignedLinearExponent
+                        ? std::copysign(kNegligibleLinearCoefficient, c1)
+                        : times_power_of_two(c1, k + m);
   solve_reduced(
-      times_power_of_two(c0, k), times_power_of_two(c1, k + m), times_power_of_two(c2, k + 2 * m),
+      times_power_of_two(c0, k), a1, times_power_of_two(c2, k + 2 * m),
       [m](double y) { return times_power_of_two(y, m); }, n, x1, x2);
 }
 
@@ -358,7 +376,16 @@ LaneSet solve_block(Lanes c0, Lanes c1, Lanes c2, int* n, double* x1, double* x2
     const LaneBits m = select(rescaled, (e0 - e2) >> 1, LaneBits{});
     const LaneBits k = select(rescaled, -e0, LaneBits{});
     const Lanes a0 = select(stand_in, broadcast(-1.0), times_power_of_two(c0, k));
-    const Lanes a1 = select(stand_in, broadcast(0.0), times_power_of_two(c1, k + m));
+    const LaneBits scaled_e1 = exponent(m1) + k + m;
+    const LaneBits negligible_linear = rescaled & (m1 != 0) &
+                                       (scaled_e1 < kNegligibleLinearExponent) &
+                                       (scaled_e1 >= kSmallestSignedLinearExponent);
+    const Lanes a1 = select(
+        stand_in, broadcast(0.0),
+        select(negligible_linear,
+               zvmf_lanes::lanes_of((zvmf_lanes::bits_of(c1) & splat(~kMagnitudeBits)) |
+                                    zvmf_lanes::bits_of(broadcast(kNegligibleLinearCoefficient))),
+               times_power_of_two(c1, k + m)));
     const Lanes a2 = select(stand_in, broadcast(1.0), times_power_of_two(c2, k + 2 * m));
     roots = solve_reduced(a0, a1, a2);
     roots.x1 = times_power_of_two(roots.x1, m);
