@@ -19,6 +19,7 @@ from collections import defaultdict
 BASELINES = {
     "quadratic": "textbook",
     "quadratic_batch": "textbook_loop",
+    "quadratic_versions": "textbook_loop",
     "tolerance": "plain_expression",
     "special_value": "numeric_limits",
 }
@@ -26,6 +27,7 @@ BASELINES = {
 TITLES = {
     "quadratic": "Quadratic solver, time per equation",
     "quadratic_batch": "Quadratic batch solver, time per equation",
+    "quadratic_versions": "Each version of the quadratic solver, called directly, time per equation",
     "tolerance": "Tolerance tests, time per pair",
     "special_value": "Special-value accessors, time per read",
 }
