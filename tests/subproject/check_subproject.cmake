@@ -1,10 +1,10 @@
 # Configures, builds and runs the parent project in PARENT_DIR, which embeds the library in
 # SOURCE_DIR, in the fresh directory WORK_DIR with the compiler CXX and CMAKE_CXX_FLAGS CXX_FLAGS
 # and no build type. WARNED_FLAG is the fast-math flag that the library's configure-time warning
-# must name, or empty when there must be no such warning; with it, the inline tolerance tests must
-# warn in the parent's source and nowhere else.
+# must name, or empty when there must be no such warning. With HEADER_WARNS true, the inline
+# tolerance tests must warn in the parent's source and nowhere else; otherwise nowhere.
 # Run as: cmake -DCMAKE=... -DGENERATOR=... -DSOURCE_DIR=... -DPARENT_DIR=... -DWORK_DIR=...
-#         -DCXX=... -DCXX_FLAGS=... -DWARNED_FLAG=... -P check_subproject.cmake
+#         -DCXX=... -DCXX_FLAGS=... -DWARNED_FLAG=... -DHEADER_WARNS=... -P check_subproject.cmake
 cmake_minimum_required(VERSION 3.16)
 
 # Runs the command; its standard output and error together come back in `output`.
@@ -30,10 +30,11 @@ endif()
 
 # One job, so that each warning stands beside the include chain of its own source file.
 run("${CMAKE}" --build "${WORK_DIR}" -j 1)
-string(REGEX MATCHALL "zvmf_double_i\\.h:[0-9]+:[0-9]+: warning:[^\n]*ZVMF_ALLOW_FAST_MATH_CALLERS"
+# (The text up to the first semicolon: a semicolon in a match would split it into two list items.)
+string(REGEX MATCHALL "zvmf_double_i\\.h:[0-9]+:[0-9]+: warning:[^\n;]*fast-math"
        header_warnings "${output}")
 list(LENGTH header_warnings header_warning_count)
-if(WARNED_FLAG)
+if(HEADER_WARNS)
   # Only the parent's program is compiled with fast-math; every source of the library includes
   # zvmf_double.h too and must not warn.
   if(NOT header_warning_count EQUAL 1 OR NOT output MATCHES "from [^\n]*parent\\.cpp:")
@@ -41,7 +42,7 @@ if(WARNED_FLAG)
                         "got ${header_warning_count}:\n${output}")
   endif()
 elseif(NOT header_warning_count EQUAL 0)
-  message(FATAL_ERROR "zvmf_double_i.h warns without fast-math:\n${output}")
+  message(FATAL_ERROR "zvmf_double_i.h warns:\n${output}")
 endif()
 
 run("${WORK_DIR}/zvmf_parent")
