@@ -17,10 +17,7 @@
 #include "zvmf_double.h"
 #include "zvmf_linear_equation.h"
 #include "zvmf_quadratic_equation.h"
-
-#ifndef ZVMF_VERSION
-#error "the build defines ZVMF_VERSION, the project version"
-#endif
+#include "zvmf_version.h"
 
 namespace {
 
