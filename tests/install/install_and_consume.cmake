@@ -2,7 +2,8 @@
 # installation, in one of three steps:
 #   STEP=install       cmake --install BUILD_DIR into PREFIX (a fresh directory)
 #   STEP=cmake_package build the consumer with find_package(ZORVzvmf) and run it
-#   STEP=pkg_config    compile the consumer with the flags from pkg-config and run it
+#   STEP=pkg_config    compile the consumer with the flags from pkg-config, once with -std=c++17 and
+#                      once with -std=c++20 before them, and run it
 # Further variables: CMAKE (the cmake program), CXX and CXX_FLAGS (compiler and flags of the build),
 # LIBDIR and DOCDIR (the library and documentation directories below PREFIX), VERSION (the
 # project's), CONSUMER_DIR (its sources), WORK_DIR (scratch space), PKG_CONFIG (the pkg-config
@@ -75,11 +76,19 @@ elseif(STEP STREQUAL "pkg_config")
       endif()
     endif()
   endforeach()
-  set(executable "${WORK_DIR}/pkg_config_consumer")
+  # The caller chooses the language standard, at least C++17: the flags of pkg-config, which come
+  # after the caller's, must not override it.
   file(MAKE_DIRECTORY "${WORK_DIR}")
-  run("${CXX}" ${cxx_flags} "-DZVMF_EXPECTED_VERSION=\"${VERSION}\"" "${CONSUMER_DIR}/consumer.cpp"
-      ${pkg_config_flags} -o "${executable}")
-  run_consumer("${executable}")
+  foreach(standard IN ITEMS "17|201703L" "20|202002L")
+    string(REPLACE "|" ";" standard "${standard}")
+    list(GET standard 0 std)
+    list(GET standard 1 cplusplus)
+    set(executable "${WORK_DIR}/pkg_config_consumer_cxx${std}")
+    run("${CXX}" ${cxx_flags} -std=c++${std} -DZVMF_EXPECTED_CPLUSPLUS=${cplusplus}
+        "-DZVMF_EXPECTED_VERSION=\"${VERSION}\"" "${CONSUMER_DIR}/consumer.cpp" ${pkg_config_flags}
+        -o "${executable}")
+    run_consumer("${executable}")
+  endforeach()
 
 else()
   message(FATAL_ERROR "unknown STEP '${STEP}'")

@@ -1,6 +1,7 @@
 // A program of a module that uses the installed library: it solves (x - 1)(x - 2) = 0, reads the
 // package identity and the version, and exits with a non-zero status on a wrong answer.
-// The test defines ZVMF_EXPECTED_VERSION, the version of the build it installed.
+// The test defines ZVMF_EXPECTED_VERSION, the version of the build it installed, and may define
+// ZVMF_EXPECTED_CPLUSPLUS, the __cplusplus of the language standard that it asked for.
 #include <cstdio>
 #include <cstring>
 
@@ -8,6 +9,11 @@
 #include "zvmf.h"
 #include "zvmf_quadratic_equation.h"
 #include "zvmf_version.h"
+
+#ifdef ZVMF_EXPECTED_CPLUSPLUS
+static_assert(__cplusplus == ZVMF_EXPECTED_CPLUSPLUS,
+              "the library's flags changed the language standard that the consumer chose");
+#endif
 
 namespace {
 
