@@ -19,7 +19,7 @@ class ZVMF_API ZvMfQuadraticEquation {
   // it (x^2 + x = 0 gives -1 and -0.0; x^2 = 0 gives the double root -0.0, -x^2 = 0 gives +0.0).
   // A NaN coefficient gives n = 0 unless c2 is zero, where the linear rules apply. Infinite
   // coefficients flow through the arithmetic unscaled, and the roots they give need not be
-  // ordered (1 + inf x + x^2 gives -inf and -0.0).
+  // ordered: a root may be NaN (-inf + x + x^2 gives -inf and NaN, and x1 <= x2 is false).
   // Checks: c0, c1, c2 finite; then those of the linear solver when c2 is zero, otherwise those of
   // the discriminant on c0, -c1 / 2 and c2 (so a non-finite coefficient is reported twice); after
   // two distinct roots are stored, x2 > x1 (which fails when x1 and x2 are the same variable, when
