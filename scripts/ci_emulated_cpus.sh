@@ -9,6 +9,11 @@ cd "$(dirname "$0")/.."
 build=${1:?usage: scripts/ci_emulated_cpus.sh BUILD_DIR}
 scripts/check_deps.sh qemu-user
 
+# Configured again, so that the build's ctest finds the emulator: the dispatch test then runs on
+# each emulated CPU too (tests/dispatch).
+cmake -S . -B "$build" >/dev/null
+cmake --build "$build" -j "$(nproc)" >/dev/null
+ctest --test-dir "$build" --output-on-failure -R '^ZvMfDispatch\.'
 native=$(scripts/ci_result_hash.sh "$build")
 echo "  native: $native"
 status=0

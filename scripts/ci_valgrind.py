@@ -13,7 +13,8 @@ import sys
 
 logs, jobs = sys.argv[1], int(sys.argv[2])
 SKIPPED_PROGRAMS = {"test_no_allocation"}
-SKIPPED_TESTS = {"ZvMfLoad.SubnormalsFlushedAtLoadAreNotReported"}
+SKIPPED_TESTS = {"ZvMfLoad.SubnormalsFlushedAtLoadAreNotReported", "ZvMfDispatch.Native",
+                 "ZvMfDispatch.Nehalem", "ZvMfDispatch.Haswell"}
 VALGRIND = ["valgrind", "--error-exitcode=1", "--leak-check=full",
             "--errors-for-leak-kinds=definite", "--show-leak-kinds=definite", "--num-callers=30"]
 

@@ -11,6 +11,9 @@
 #     operator new and malloc, so the program would count valgrind's calls, not its own.
 #   - ZvMfLoad.SubnormalsFlushedAtLoadAreNotReported: it loads the library with subnormals flushed
 #     to zero (MXCSR FTZ/DAZ), which valgrind does not emulate.
+#   - ZvMfDispatch.*: valgrind runs the program on a CPU of its own, without AVX-512, so the library
+#     binds another version than the kernel's CPU flags (or the emulated CPU) call for. The
+#     versions themselves run under valgrind in test_quadratic_versions.
 #   - tests whose command is cmake itself (the command-line tool's cases, exports, install and
 #     fast-math checks): they drive the compiler and other programs rather than run the library in
 #     their own process.
