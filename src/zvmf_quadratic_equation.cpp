@@ -141,10 +141,10 @@ double times_power_of_two(double x, int n) {
 
 }  // namespace
 
-double discriminant(double a, double b, double c) {
-  ZVMF_CHECK(ZvMfDouble::is_finite(a));
-  ZVMF_CHECK(ZvMfDouble::is_finite(b));
-  ZVMF_CHECK(ZvMfDouble::is_finite(c));
+namespace {
+
+// The discriminant without its checks.
+double corrected_discriminant(double a, double b, double c) {
   const double p = b * b;
   const double q = a * c;
   const double d = p - q;
@@ -159,16 +159,30 @@ double discriminant(double a, double b, double c) {
   return (dp - dq) + d;
 }
 
+}  // namespace
+
+double discriminant(double a, double b, double c) {
+  ZVMF_CHECK(ZvMfDouble::is_finite(a));
+  ZVMF_CHECK(ZvMfDouble::is_finite(b));
+  ZVMF_CHECK(ZvMfDouble::is_finite(c));
+  return corrected_discriminant(a, b, c);
+}
+
 namespace {
+
+// Whether a path of the solver runs its checks. Those taken only while no hook is installed skip
+// them, with the same results, since a check changes none.
+enum class Checks { kRun, kSkip };
 
 // Solves a0 + a1 y + a2 y^2 = 0 (a2 nonzero) and stores the roots as x = unscale(y). With
 // B = -a1 / 2 the roots are (B +- sqrt(D)) / a2, D = B^2 - a0 a2; they are formed as a0 / q and
 // q / a2 with q = B + sign(B) sqrt(D), whose magnitude |B| + sqrt(D) involves no cancellation.
-template <typename Unscale>
+template <Checks checks, typename Unscale>
 void solve_reduced(double a0, double a1, double a2, Unscale unscale, int& n, double& x1,
                    double& x2) {
   const double b = a1 * -0.5;
-  const double d = discriminant(a0, b, a2);
+  const double d =
+      checks == Checks::kRun ? discriminant(a0, b, a2) : corrected_discriminant(a0, b, a2);
   if (d > 0.0) {
     n = 2;
     // sign(B), -0.0 counting as non-negative: b + 0.0 turns it into +0.0 (b is not NaN, or d would
@@ -180,7 +194,7 @@ void solve_reduced(double a0, double a1, double a2, Unscale unscale, int& n, dou
     const Pair ordered = order(Pair{a0, q} / Pair{q, a2}, Pair{sign_product, sign_product} > 0.0);
     x1 = unscale(ordered[0]);
     x2 = unscale(ordered[1]);
-    ZVMF_CHECK(x2 > x1);
+    if (checks == Checks::kRun) ZVMF_CHECK(x2 > x1);
   } else if (d == 0.0) {
     n = 2;
     const double root = unscale(b / a2);
@@ -195,12 +209,15 @@ double unscaled(double y) { return y; }
 
 // The whole solver: the checks, the linear case, non-finite coefficients and the rescaling of
 // coefficients beyond the tame range. Out of line, so that the common case needs no stack frame.
-__attribute__((noinline, flatten)) void solve_checked(double c0, double c1, double c2,
-                                                      bool tame_with_nonzero_c2, int& n, double& x1,
-                                                      double& x2) {
-  ZVMF_CHECK(ZvMfDouble::is_finite(c0));
-  ZVMF_CHECK(ZvMfDouble::is_finite(c1));
-  ZVMF_CHECK(ZvMfDouble::is_finite(c2));
+template <Checks checks>
+__attribute__((noinline, flatten)) void solve_beyond_common_case(double c0, double c1, double c2,
+                                                                 bool tame_with_nonzero_c2, int& n,
+                                                                 double& x1, double& x2) {
+  if (checks == Checks::kRun) {
+    ZVMF_CHECK(ZvMfDouble::is_finite(c0));
+    ZVMF_CHECK(ZvMfDouble::is_finite(c1));
+    ZVMF_CHECK(ZvMfDouble::is_finite(c2));
+  }
   if (c2 == 0.0) {  // +0 and -0; a NaN c2 goes on
     ZvMfLinearEquation::solve(c0, c1, n, x1);
     return;
@@ -209,14 +226,14 @@ __attribute__((noinline, flatten)) void solve_checked(double c0, double c1, doub
   // c2 is nonzero here, so tame_with_nonzero_c2 tells whether all three coefficients are tame.
   if (tame_with_nonzero_c2 || !std::isfinite(c0) || !std::isfinite(c1) || !std::isfinite(c2)) {
     // Tame coefficients need no scaling; non-finite ones flow through the arithmetic unscaled.
-    solve_reduced(c0, c1, c2, unscaled, n, x1, x2);
+    solve_reduced<checks>(c0, c1, c2, unscaled, n, x1, x2);
     return;
   }
 
   // Finite coefficients beyond the tame range: scaling by powers of two is exact, so the equation
   // is brought into range, solved as above and its roots scaled back.
   if (c0 == 0.0 && c1 == 0.0) {  // c2 x^2 = 0: the double root +-0 meets no overflow
-    solve_reduced(c0, c1, c2, unscaled, n, x1, x2);
+    solve_reduced<checks>(c0, c1, c2, unscaled, n, x1, x2);
     return;
   }
   const int e2 = binary_exponent(c2);
@@ -233,7 +250,7 @@ __attribute__((noinline, flatten)) void solve_checked(double c0, double c1, doub
     const Pair ordered = order(Pair{c0, q} / Pair{q, c2}, PairBits{in_order, in_order});
     x1 = ordered[0];
     x2 = ordered[1];
-    ZVMF_CHECK(x2 > x1);
+    if (checks == Checks::kRun) ZVMF_CHECK(x2 > x1);
     return;
   }
   // Substitute x = 2^m y and multiply through by 2^k so that a0 lies in [1, 2) and a2 in [0.5, 2);
@@ -245,7 +262,7 @@ __attribute__((noinline, flatten)) void solve_checked(double c0, double c1, doub
                             scaled_e1 >= kSmallestSignedLinearExponent
                         ? std::copysign(kNegligibleLinearCoefficient, c1)
                         : times_power_of_two(c1, k + m);
-  solve_reduced(
+  solve_reduced<checks>(
       times_power_of_two(c0, k), a1, times_power_of_two(c2, k + 2 * m),
       [m](double y) { return times_power_of_two(y, m); }, n, x1, x2);
 }
@@ -254,15 +271,19 @@ __attribute__((noinline, flatten)) void solve_checked(double c0, double c1, doub
 
 // flatten inlines the discriminant and the reduced solver into the common case, which calls
 // nothing: no hook is installed (so no check is evaluated), and the coefficients are tame with c2
-// nonzero. Everything else goes to solve_checked.
+// nonzero. Everything else goes to solve_beyond_common_case, which runs the checks only while a
+// hook is installed.
 __attribute__((flatten)) void solve(double c0, double c1, double c2, int& n, double& x1,
                                     double& x2) {
   const bool tame_with_nonzero_c2 = are_tame_with_nonzero_c2(c0, c1, c2);
-  if (__builtin_expect((ctb_assertion_handler == nullptr) & tame_with_nonzero_c2, 1)) {
-    solve_reduced(c0, c1, c2, unscaled, n, x1, x2);
-    return;
+  const bool no_hook = ctb_assertion_handler == nullptr;
+  if (__builtin_expect(no_hook & tame_with_nonzero_c2, 1)) {
+    solve_reduced<Checks::kSkip>(c0, c1, c2, unscaled, n, x1, x2);
+  } else if (no_hook) {
+    solve_beyond_common_case<Checks::kSkip>(c0, c1, c2, tame_with_nonzero_c2, n, x1, x2);
+  } else {
+    solve_beyond_common_case<Checks::kRun>(c0, c1, c2, tame_with_nonzero_c2, n, x1, x2);
   }
-  solve_checked(c0, c1, c2, tame_with_nonzero_c2, n, x1, x2);
 }
 
 #if ZVMF_QUADRATIC_LANES == 1
@@ -349,9 +370,9 @@ LaneBits needs_scalar_solver(LaneBits m0, LaneBits m1, LaneBits m2) {
   return ~(normal_or_zero(m0) & normal_or_zero(m1) & normal_or_zero(m2) & (m2 != 0));
 }
 
-// Solves one block of kLanes equations as solve_checked does with no hook installed, the rescaling
-// and the dominant linear term lane by lane in the vector registers. Returns the lanes left to the
-// scalar solver, whose outputs it has not written.
+// Solves one block of kLanes equations as solve_beyond_common_case does with no hook installed, the
+// rescaling and the dominant linear term lane by lane in the vector registers. Returns the lanes
+// left to the scalar solver, whose outputs it has not written.
 __attribute__((always_inline)) inline LaneSet solve_block(Lanes c0, Lanes c1, Lanes c2, int* n,
                                                           double* x1, double* x2) {
   const LaneBits m0 = magnitude_bits(c0), m1 = magnitude_bits(c1), m2 = magnitude_bits(c2);
