@@ -9,7 +9,6 @@
 #include <type_traits>
 #include <vector>
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "ctb_assertion.h"
@@ -135,7 +134,7 @@ TEST_F(AssertionHookTest, EachCheckPassesItsSourceFileAndItsOwnLine) {
   double x = kUnwrittenRoot;
   ZvMfLinearEquation::solve(1.0, kInf, n, x);
   ASSERT_EQ(calls().size(), 1u);
-  EXPECT_THAT(calls().front().file, testing::EndsWith("zvmf_linear_equation.cpp"));
+  EXPECT_EQ(calls().front().file, "src/zvmf_linear_equation.cpp");
 }
 
 TEST_F(AssertionHookTest, FailedChecksCallTheHookInCheckOrder) {
@@ -149,7 +148,7 @@ TEST_F(AssertionHookTest, FailedChecksCallTheHookInCheckOrder) {
   EXPECT_EQ(calls()[1].line, lines.c1_finite);
   EXPECT_EQ(calls()[2].line, lines.root_finite);
   for (const HookCall& call : calls()) {
-    EXPECT_THAT(call.file, testing::EndsWith("zvmf_linear_equation.cpp"));
+    EXPECT_EQ(call.file, "src/zvmf_linear_equation.cpp");
   }
 }
 

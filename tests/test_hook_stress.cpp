@@ -202,9 +202,10 @@ struct CheckRow {
   const char* source;
 };
 
-constexpr const char* kToleranceSource = "zvmf_double_i";
-constexpr const char* kLinearSource = "zvmf_linear_equation";
-constexpr const char* kQuadraticSource = "zvmf_quadratic_equation";
+// The files the hook receives, relative to the source root.
+constexpr const char* kToleranceSource = "interfaces/zvmf_double_i.h";
+constexpr const char* kLinearSource = "src/zvmf_linear_equation.cpp";
+constexpr const char* kQuadraticSource = "src/zvmf_quadratic_equation.cpp";
 
 const CheckRow kCheckRows[] = {
     {"dev_le_tol: ta > 0", &DevLeTolWithBadTolerances, 1, kToleranceSource},
@@ -271,7 +272,7 @@ TEST(ThrowingHook, EveryCheckHasItsOwnSite) {
     ASSERT_GE(failing.size(), static_cast<std::size_t>(row.failing_call)) << row.check;
     const HookCall& site = failing[row.failing_call - 1];
     checks.insert(row.check);
-    sites.insert({site.file.substr(site.file.find_last_of('/') + 1), site.line});
+    sites.insert({site.file, site.line});
   }
   EXPECT_EQ(checks.size(), kDistinctChecks);
   EXPECT_EQ(sites.size(), checks.size());
@@ -316,9 +317,9 @@ TEST(ReplacingHook, NextCheckOfTheSameOperationGoesToTheReplacement) {
 enum Source { kTolerance, kLinear, kQuadratic, kOther, kSourceCount };
 
 Source SourceOf(const char* file) {
-  if (std::strstr(file, kToleranceSource) != nullptr) return kTolerance;
-  if (std::strstr(file, kLinearSource) != nullptr) return kLinear;
-  if (std::strstr(file, kQuadraticSource) != nullptr) return kQuadratic;
+  if (std::strcmp(file, kToleranceSource) == 0) return kTolerance;
+  if (std::strcmp(file, kLinearSource) == 0) return kLinear;
+  if (std::strcmp(file, kQuadraticSource) == 0) return kQuadratic;
   return kOther;
 }
 

@@ -28,8 +28,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // subnormal roots): the first-order error bound of the algorithm, as in test_quadratic_reference.
 constexpr double kRootUlpBound = 4.0;
 
-constexpr const char* kQuadraticSource = "zvmf_quadratic_equation";
-constexpr const char* kLinearSource = "zvmf_linear_equation";
+constexpr const char* kQuadraticSource = "src/zvmf_quadratic_equation.cpp";
+constexpr const char* kLinearSource = "src/zvmf_linear_equation.cpp";
 
 struct Roots {
   int n;

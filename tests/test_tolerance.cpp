@@ -182,10 +182,9 @@ class ScopedHook {
   ScopedHook& operator=(const ScopedHook&) = delete;
 };
 
-bool EndsWith(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() &&
-         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
+// The file the tolerance checks report to the hook, relative to the source root, from the inline
+// definitions compiled here and from the library's copies alike.
+constexpr const char* kToleranceSource = "interfaces/zvmf_double_i.h";
 
 // ---------------------------------------------------------------------------------------------
 // The measures.
@@ -381,7 +380,7 @@ int SoleFailedCheckLine(ToleranceTest test, double ta, double tr) {
   test(1.0, 1.5, ta, tr);
   EXPECT_EQ(RecordedCalls().size(), 1u);
   if (RecordedCalls().empty()) return -1;
-  EXPECT_TRUE(EndsWith(RecordedCalls()[0].file, "zvmf_double_i.h")) << RecordedCalls()[0].file;
+  EXPECT_EQ(RecordedCalls()[0].file, kToleranceSource);
   return RecordedCalls()[0].line;
 }
 
@@ -408,7 +407,7 @@ TEST(ToleranceChecks, ReportEachBrokenToleranceFromTheHeader) {
           std::vector<int> lines;
           for (const HookCall& call : RecordedCalls()) {
             lines.push_back(call.line);
-            EXPECT_TRUE(EndsWith(call.file, "zvmf_double_i.h")) << call.file;
+            EXPECT_EQ(call.file, kToleranceSource);
           }
           EXPECT_EQ(lines, expected_lines);
         }

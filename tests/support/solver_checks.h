@@ -52,9 +52,8 @@ class ScopedHookRecorder {
   ctb_assertion_handler_type previous_;
 };
 
-// Whether the check that made `call` stands in a source whose path contains `source_name`.
-inline bool FromSource(const HookCall& call, const char* source_name) {
-  return call.file.find(source_name) != std::string::npos;
-}
+// Whether the check that made `call` stands in `source`, named relative to the source root
+// (src/zvmf_linear_equation.cpp), as the library's checks name their files.
+inline bool FromSource(const HookCall& call, const char* source) { return call.file == source; }
 
 #endif  // ZVMF_TESTS_SUPPORT_SOLVER_CHECKS_H
