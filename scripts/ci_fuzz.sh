@@ -4,6 +4,7 @@
 # of the corpus for a bounded time, one job per core. A failure leaves the input in
 # BUILD_DIR/fuzz-run/artifacts/ and prints its bytes and the fuzzer's account of it.
 #   scripts/ci_fuzz.sh BUILD_DIR SECONDS [extra libFuzzer arguments...]
+# ZVMF_WERROR=ON makes warnings errors, as in scripts/test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:?usage: scripts/ci_fuzz.sh BUILD_DIR SECONDS [libFuzzer arguments...]}
@@ -12,6 +13,7 @@ shift 2
 
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZVMF_BUILD_FUZZERS=ON -DZVMF_BUILD_TESTS=OFF -DZVMF_BUILD_EXAMPLES=OFF \
+  ${ZVMF_WERROR:+-DZVMF_WERROR=$ZVMF_WERROR} \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
   >/dev/null
 cmake --build "$build" -j "$(nproc)" --target zvmf_fuzzer
