@@ -7,6 +7,14 @@ std::vector<HookCall>& Record() {
   return calls;
 }
 
+void RecordHookCall(const char* file, int line) { Record().push_back({file, line}); }
+
+// The recording hook, its record emptied.
+ctb_assertion_handler_type FreshRecordingHook() {
+  Record().clear();
+  return &RecordHookCall;
+}
+
 }  // namespace
 
 bool operator==(const HookCall& a, const HookCall& b) {
@@ -23,9 +31,7 @@ ScopedHook::ScopedHook(ctb_assertion_handler_type hook) : previous_(ctb_assertio
 
 ScopedHook::~ScopedHook() { ctb_assertion_handler = previous_; }
 
-void RecordHookCall(const char* file, int line) { Record().push_back({file, line}); }
-
-ScopedHookRecorder::ScopedHookRecorder() : hook_((Record().clear(), &RecordHookCall)) {}
+ScopedHookRecorder::ScopedHookRecorder() : hook_(FreshRecordingHook()) {}
 
 const std::vector<HookCall>& ScopedHookRecorder::calls() const { return Record(); }
 

@@ -42,10 +42,6 @@ class ScopedHookRecorder {
   ScopedHook hook_;
 };
 
-// The recorder's hook: adds the call to the record. For hooks of a test's own that record and then
-// do something more.
-void RecordHookCall(const char* file, int line);
-
 // Whether the check that made `call` stands in `source`, named relative to the source root
 // (src/zvmf_linear_equation.cpp), as the library's checks name their files.
 bool FromSource(const HookCall& call, const char* source);
