@@ -62,7 +62,6 @@ void Require(bool condition, const char* what) {
 }
 
 bool IsNan(double x) { return (bits(x) & 0x7FFFFFFFFFFFFFFFu) > 0x7FF0000000000000u; }
-bool IsFinite(double x) { return (bits(x) & 0x7FF0000000000000u) != 0x7FF0000000000000u; }
 bool SignBit(double x) { return (bits(x) >> 63) != 0; }
 int ExponentField(double x) { return static_cast<int>((bits(x) >> 52) & 0x7FF); }
 
