@@ -60,6 +60,14 @@ ExactRoots exact_roots(const QuadraticEquation& equation) {
   return {2, std::min(by_q, by_c2), std::max(by_q, by_c2)};
 }
 
+QuadraticEquation uniform_equation(RandomSource& random) {
+  for (;;) {
+    const QuadraticEquation equation{random.uniform(-1, 1), random.uniform(-1, 1),
+                                     random.uniform(-1, 1)};
+    if (equation.c2 != 0.0) return equation;
+  }
+}
+
 QuadraticEquation well_conditioned_equation(RandomSource& random) {
   for (;;) {
     const QuadraticEquation equation{random.signed_log_uniform(-4, 4),
@@ -111,12 +119,13 @@ QuadraticBatch make_mix(const std::array<const QuadraticBatch*, 3>& parts, std::
 }
 
 const QuadraticBatch& batch(QuadraticDataSet data_set) {
-  static const std::array<QuadraticBatch, 4> batches = [] {
-    std::array<QuadraticBatch, 4> made;
-    made[0] = make_batch(well_conditioned_equation, 1);
-    made[1] = make_batch(nearly_double_roots_equation, 2);
-    made[2] = make_batch(whole_exponent_range_equation, 3);
-    made[3] = make_mix({&made[0], &made[1], &made[2]}, 4);
+  static const std::array<QuadraticBatch, 5> batches = [] {
+    std::array<QuadraticBatch, 5> made;
+    made[0] = make_batch(uniform_equation, 6);
+    made[1] = make_batch(well_conditioned_equation, 1);
+    made[2] = make_batch(nearly_double_roots_equation, 2);
+    made[3] = make_batch(whole_exponent_range_equation, 3);
+    made[4] = make_mix({&made[1], &made[2], &made[3]}, 4);
     return made;
   }();
   return batches[static_cast<std::size_t>(data_set)];
@@ -135,6 +144,8 @@ bool is_close(double root, Quad exact) {
 
 const char* quadratic_data_set_name(QuadraticDataSet data_set) {
   switch (data_set) {
+    case QuadraticDataSet::kUniform:
+      return "uniform";
     case QuadraticDataSet::kWellConditioned:
       return "well_conditioned";
     case QuadraticDataSet::kNearlyDoubleRoots:
@@ -149,6 +160,22 @@ const char* quadratic_data_set_name(QuadraticDataSet data_set) {
 
 const std::vector<QuadraticEquation>& quadratic_equations(QuadraticDataSet data_set) {
   return batch(data_set).equations;
+}
+
+const QuadraticCoefficientArrays& quadratic_coefficient_arrays(QuadraticDataSet data_set) {
+  static const std::array<QuadraticCoefficientArrays, 5> arrays = [] {
+    std::array<QuadraticCoefficientArrays, 5> made;
+    for (const QuadraticDataSet set : kQuadraticDataSets) {
+      QuadraticCoefficientArrays& coefficients = made[static_cast<std::size_t>(set)];
+      for (const QuadraticEquation& equation : quadratic_equations(set)) {
+        coefficients.c0.push_back(equation.c0);
+        coefficients.c1.push_back(equation.c1);
+        coefficients.c2.push_back(equation.c2);
+      }
+    }
+    return made;
+  }();
+  return arrays[static_cast<std::size_t>(data_set)];
 }
 
 double fraction_correct(QuadraticDataSet data_set, const std::vector<QuadraticRoots>& roots) {

@@ -26,6 +26,9 @@ struct QuadraticRoots {
 };
 
 enum class QuadraticDataSet {
+  // Coefficients uniform in (-1, 1): about half of the equations have no real root, and a branch on
+  // the sign of the discriminant cannot be predicted.
+  kUniform,
   // Coefficients of magnitude 2^-4 to 2^4, random signs, with two real roots well apart: c0 c2 is
   // at most 0.4 (c1 / 2)^2, so the discriminant does not cancel.
   kWellConditioned,
@@ -41,13 +44,22 @@ enum class QuadraticDataSet {
 };
 
 constexpr QuadraticDataSet kQuadraticDataSets[] = {
-    QuadraticDataSet::kWellConditioned, QuadraticDataSet::kNearlyDoubleRoots,
-    QuadraticDataSet::kWholeExponentRange, QuadraticDataSet::kMix};
+    QuadraticDataSet::kUniform, QuadraticDataSet::kWellConditioned,
+    QuadraticDataSet::kNearlyDoubleRoots, QuadraticDataSet::kWholeExponentRange,
+    QuadraticDataSet::kMix};
 
 const char* quadratic_data_set_name(QuadraticDataSet data_set);
 
 // kBatchSize equations of the data set; the same object on every call.
 const std::vector<QuadraticEquation>& quadratic_equations(QuadraticDataSet data_set);
+
+// The same equations as three arrays of coefficients, as a batch solver takes them.
+struct QuadraticCoefficientArrays {
+  std::vector<double> c0;
+  std::vector<double> c1;
+  std::vector<double> c2;
+};
+const QuadraticCoefficientArrays& quadratic_coefficient_arrays(QuadraticDataSet data_set);
 
 // The fraction of equations of the data set for which `roots` (one entry per equation) holds the
 // root count of the exact equation and, where it has two real roots, both within 4 ulps of the

@@ -18,23 +18,38 @@ from collections import defaultdict
 # The baseline implementation of each group.
 BASELINES = {
     "quadratic": "textbook",
+    "quadratic_batch": "textbook_loop",
+    "quadratic_versions": "textbook_loop",
     "tolerance": "plain_expression",
     "special_value": "numeric_limits",
 }
 
 TITLES = {
     "quadratic": "Quadratic solver, time per equation",
+    "quadratic_batch": "Quadratic batch solver, time per equation",
+    "quadratic_versions": "Each version of the quadratic solver, called directly, time per equation",
     "tolerance": "Tolerance tests, time per pair",
     "special_value": "Special-value accessors, time per read",
 }
 
 
+# Context entries that the benchmark program adds: the machine and the solver versions that ran.
+CONTEXT_KEYS = ["cpu", "vector_extensions", "zvmf_solve_version", "zvmf_solve_batch_version"]
+
+
 def main(paths):
     runs = []
+    context = {}
     for file_index, path in enumerate(paths):
         with open(path, encoding="utf-8") as results_file:
-            runs += [(file_index, run) for run in json.load(results_file)["benchmarks"]
-                     if run.get("run_type") == "iteration"]
+            results = json.load(results_file)
+        context = results.get("context", {})
+        runs += [(file_index, run) for run in results["benchmarks"]
+                 if run.get("run_type") == "iteration"]
+    for key in CONTEXT_KEYS:
+        if key in context:
+            print(f"{key}: {context[key]}")
+    print()
     # Tables follow the order of registration, whatever order the runs were made in.
     runs.sort(key=lambda indexed: indexed[1]["family_index"])
 

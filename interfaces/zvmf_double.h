@@ -55,7 +55,8 @@ class ZVMF_API ZvMfDouble {
   static int logr(double x);
 
   // Classification. +-0 is finite and neither normal nor subnormal; NaN is neither finite nor
-  // infinite.
+  // infinite. These are comparisons, so a thread that reads subnormals as zero (DAZ) finds a
+  // subnormal x zero here too: is_denormal(x) is then false, as the sign functions below give 0.
   static bool is_nan(double x);       // x != x
   static bool is_finite(double x);    // abs(x) <= val_max()
   static bool is_inf(double x);       // abs(x) > val_max()

@@ -2,6 +2,8 @@
 #ifndef ZVMF_QUADRATIC_EQUATION_H
 #define ZVMF_QUADRATIC_EQUATION_H
 
+#include <cstddef>
+
 #include "zvmf.h"
 
 class ZVMF_API ZvMfQuadraticEquation {
@@ -17,14 +19,30 @@ class ZVMF_API ZvMfQuadraticEquation {
   // it (x^2 + x = 0 gives -1 and -0.0; x^2 = 0 gives the double root -0.0, -x^2 = 0 gives +0.0).
   // A NaN coefficient gives n = 0 unless c2 is zero, where the linear rules apply. Infinite
   // coefficients flow through the arithmetic unscaled, and the roots they give need not be
-  // ordered (1 + inf x + x^2 gives -inf and -0.0).
+  // ordered: a root may be NaN (-inf + x + x^2 gives -inf and NaN, and x1 <= x2 is false).
   // Checks: c0, c1, c2 finite; then those of the linear solver when c2 is zero, otherwise those of
   // the discriminant on c0, -c1 / 2 and c2 (so a non-finite coefficient is reported twice); after
   // two distinct roots are stored, x2 > x1 (which fails when x1 and x2 are the same variable, when
   // the two roots round to the same double, or when a root is NaN).
+  // While the calling thread flushes subnormals (FTZ, DAZ or both in MXCSR): for normal or zero
+  // coefficients whose exact roots lie within [2^-1000, 2^1000] in magnitude, or that have no real
+  // root, the count is still exact and each root within 4 ulps; coefficients within
+  // [2^-250, 2^250] in magnitude (c0 and c1 may be zero) give the same bits as without flushing.
+  // DAZ reads subnormal coefficients as zero, and FTZ returns subnormal roots as zero.
+  // On CPUs with FMA the discriminant's rounding errors come from fused multiply-adds, elsewhere
+  // from splitting: the version is chosen once, at load, and every version gives the same bits.
   static void solve(double c0, double c1, double c2, int& n, double& x1, double& x2);
   // The same with c0 = c[0], c1 = c[1] and c2 = c[2]; c points to three doubles.
   static void solve(const double* c, int& n, double& x1, double& x2);
+  // Solves count equations: element i gets exactly what
+  // solve(c0[i], c1[i], c2[i], n[i], x1[i], x2[i]) gives it, the same count and root bits, with the
+  // roots left unwritten where the count says so, and with a hook installed the same hook calls in
+  // element order, flushing subnormals or not. Takes several equations at once on CPUs with AVX2
+  // (4) or AVX-512 (8), one at a time elsewhere or while a hook is installed; allocates nothing.
+  // n, x1 and x2 must not overlap the coefficient arrays or each other. Any alignment works, and
+  // count = 0 reads and writes nothing, so the pointers may then be null.
+  static void solve_batch(std::size_t count, const double* c0, const double* c1, const double* c2,
+                          int* n, double* x1, double* x2);
 
   ZvMfQuadraticEquation& operator=(const ZvMfQuadraticEquation&);  // no data: assigns nothing
 

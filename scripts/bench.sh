@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the benchmarks (Release) and prints each implementation's time as a ratio to the baseline
-# measured in the same run: the textbook formula for the quadratic solver, plain inline code for the
-# tolerance tests and the special values. Installs missing packages as scripts/check_deps.sh does.
+# Builds the benchmarks (the bench preset of CMakePresets.json, a Release build) and prints each
+# implementation's time as a ratio to the baseline measured in the same run: the textbook formula
+# for the quadratic solver, plain inline code for the tolerance tests and the special values.
+# Installs missing packages as scripts/check_deps.sh does.
 #   scripts/bench.sh [--smoke] [extra Google Benchmark arguments...]
 # A repetition is one run of the benchmark program, in which the implementations compared with each
 # other are measured one after the other; the tables give the median over the repetitions of the
@@ -21,8 +22,7 @@ scripts/check_deps.sh libbenchmark-dev libgsl-dev libboost-dev python3
 build=${BUILD_DIR:-build-bench}
 jobs=$(nproc)
 ((jobs > 4)) && jobs=4
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZVMF_BUILD_BENCHMARKS=ON \
-  -DZVMF_BUILD_TESTS=OFF -DZVMF_BUILD_EXAMPLES=OFF >/dev/null
+cmake --preset bench -B "$build" >/dev/null
 cmake --build "$build" -j "$jobs" --target zvmf_bench
 
 if $smoke; then

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer target with clang, the library instrumented and checked by AddressSanitizer
-# and UndefinedBehaviorSanitizer as well, runs it once over the seed corpus, and then fuzzes a copy
-# of the corpus for a bounded time, one job per core. A failure leaves the input in
+# Builds the libFuzzer target with clang (the fuzz preset of CMakePresets.json), the library
+# instrumented and checked by AddressSanitizer and UndefinedBehaviorSanitizer as well, runs it once
+# over the seed corpus, and then fuzzes a copy of the corpus for a bounded time, one job per core. A failure leaves the input in
 # BUILD_DIR/fuzz-run/artifacts/ and prints its bytes and the fuzzer's account of it.
 #   scripts/ci_fuzz.sh BUILD_DIR SECONDS [extra libFuzzer arguments...]
 # ZVMF_WERROR=ON makes warnings errors, as in scripts/test.sh.
@@ -11,11 +11,7 @@ build=${1:?usage: scripts/ci_fuzz.sh BUILD_DIR SECONDS [libFuzzer arguments...]}
 seconds=${2:?usage: scripts/ci_fuzz.sh BUILD_DIR SECONDS [libFuzzer arguments...]}
 shift 2
 
-cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZVMF_BUILD_FUZZERS=ON -DZVMF_BUILD_TESTS=OFF -DZVMF_BUILD_EXAMPLES=OFF \
-  ${ZVMF_WERROR:+-DZVMF_WERROR=$ZVMF_WERROR} \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
-  >/dev/null
+cmake --preset fuzz -B "$build" ${ZVMF_WERROR:+-DZVMF_WERROR=$ZVMF_WERROR} >/dev/null
 cmake --build "$build" -j "$(nproc)" --target zvmf_fuzzer
 fuzzer=$build/tests/fuzz/zvmf_fuzzer
 

@@ -7,4 +7,4 @@ cmake -S . -B build >/dev/null
 cmake --build build -j "$(nproc)" --target zvmf_example zvmf
 build/examples/zvmf_example
 echo '$ zvmf solve 2 -3 1    # 2 - 3x + x^2 = 0'
-build/examples/zvmf solve 2 -3 1
+build/tools/zvmf/zvmf solve 2 -3 1

@@ -2,10 +2,13 @@
 # installation, in one of three steps:
 #   STEP=install       cmake --install BUILD_DIR into PREFIX (a fresh directory)
 #   STEP=cmake_package build the consumer with find_package(ZORVzvmf) and run it
-#   STEP=pkg_config    compile the consumer with the flags from pkg-config and run it
+#   STEP=pkg_config    compile the consumer with the flags from pkg-config, once with -std=c++17 and
+#                      once with -std=c++20 before them, and run it
 # Further variables: CMAKE (the cmake program), CXX and CXX_FLAGS (compiler and flags of the build),
-# LIBDIR (the library directory below PREFIX), CONSUMER_DIR (its sources), WORK_DIR (scratch space),
-# PKG_CONFIG (the pkg-config program).
+# LIBDIR and DOCDIR (the library and documentation directories below PREFIX), VERSION (the
+# project's), CONSUMER_DIR (its sources), WORK_DIR (scratch space), PKG_CONFIG (the pkg-config
+# program). Without STEP=install the other steps consume an existing installation in PREFIX, such
+# as an unpacked package.
 cmake_minimum_required(VERSION 3.16)
 
 function(run)
@@ -26,13 +29,18 @@ separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS}")
 if(STEP STREQUAL "install")
   file(REMOVE_RECURSE "${PREFIX}")
   run(${CMAKE} --install "${BUILD_DIR}" --prefix "${PREFIX}")
+  foreach(file IN ITEMS "${DOCDIR}/LICENSE" include/ZORVzvmf/zvmf_version.h)
+    if(NOT EXISTS "${PREFIX}/${file}")
+      message(FATAL_ERROR "the installation lacks ${file}")
+    endif()
+  endforeach()
 
 elseif(STEP STREQUAL "cmake_package")
   set(consumer_build "${WORK_DIR}/cmake_package")
   file(REMOVE_RECURSE "${consumer_build}")
   run(${CMAKE} -S "${CONSUMER_DIR}" -B "${consumer_build}" -DCMAKE_BUILD_TYPE=Release
       "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_PREFIX_PATH=${PREFIX}"
-      -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
+      -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF "-DZVMF_EXPECTED_VERSION=${VERSION}")
   # The package must come from the installation.
   file(STRINGS "${consumer_build}/CMakeCache.txt" package_dir REGEX "^ZORVzvmf_DIR:")
   if(NOT package_dir STREQUAL "ZORVzvmf_DIR:PATH=${PREFIX}/${LIBDIR}/cmake/ZORVzvmf")
@@ -51,6 +59,11 @@ elseif(STEP STREQUAL "pkg_config")
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "pkg-config does not know ZORVzvmf in ${PREFIX}/${LIBDIR}/pkgconfig")
   endif()
+  execute_process(COMMAND "${PKG_CONFIG}" --modversion ZORVzvmf
+                  OUTPUT_VARIABLE pc_version OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT pc_version STREQUAL VERSION)
+    message(FATAL_ERROR "pkg-config gives version '${pc_version}', expected '${VERSION}'")
+  endif()
   separate_arguments(pkg_config_flags UNIX_COMMAND "${flags}")
   # Every directory that the flags name must lie in the installation.
   foreach(flag IN LISTS pkg_config_flags)
@@ -63,10 +76,19 @@ elseif(STEP STREQUAL "pkg_config")
       endif()
     endif()
   endforeach()
-  set(executable "${WORK_DIR}/pkg_config_consumer")
+  # The caller chooses the language standard, at least C++17: the flags of pkg-config, which come
+  # after the caller's, must not override it.
   file(MAKE_DIRECTORY "${WORK_DIR}")
-  run("${CXX}" ${cxx_flags} "${CONSUMER_DIR}/consumer.cpp" ${pkg_config_flags} -o "${executable}")
-  run_consumer("${executable}")
+  foreach(standard IN ITEMS "17|201703L" "20|202002L")
+    string(REPLACE "|" ";" standard "${standard}")
+    list(GET standard 0 std)
+    list(GET standard 1 cplusplus)
+    set(executable "${WORK_DIR}/pkg_config_consumer_cxx${std}")
+    run("${CXX}" ${cxx_flags} -std=c++${std} -DZVMF_EXPECTED_CPLUSPLUS=${cplusplus}
+        "-DZVMF_EXPECTED_VERSION=\"${VERSION}\"" "${CONSUMER_DIR}/consumer.cpp" ${pkg_config_flags}
+        -o "${executable}")
+    run_consumer("${executable}")
+  endforeach()
 
 else()
   message(FATAL_ERROR "unknown STEP '${STEP}'")

@@ -1,13 +1,40 @@
-// A program of a module that uses the installed library: it solves (x - 1)(x - 2) = 0 and reads
-// the package identity, and exits with a non-zero status on a wrong answer.
+// A program of a module that uses the installed library: it solves (x - 1)(x - 2) = 0, reads the
+// package identity and the version, and exits with a non-zero status on a wrong answer.
+// The test defines ZVMF_EXPECTED_VERSION, the version of the build it installed, and may define
+// ZVMF_EXPECTED_CPLUSPLUS, the __cplusplus of the language standard that it asked for.
 #include <cstdio>
 #include <cstring>
 
 #include "zv_string.h"
 #include "zvmf.h"
 #include "zvmf_quadratic_equation.h"
+#include "zvmf_version.h"
+
+#ifdef ZVMF_EXPECTED_CPLUSPLUS
+static_assert(__cplusplus == ZVMF_EXPECTED_CPLUSPLUS,
+              "the library's flags changed the language standard that the consumer chose");
+#endif
+
+namespace {
+
+// ZVMF_VERSION must be the expected version, and spelt by the three numbers.
+bool CheckVersion() {
+  char from_numbers[32];
+  std::snprintf(from_numbers, sizeof from_numbers, "%d.%d.%d", ZVMF_VERSION_MAJOR,
+                ZVMF_VERSION_MINOR, ZVMF_VERSION_PATCH);
+  if (std::strcmp(ZVMF_VERSION, ZVMF_EXPECTED_VERSION) == 0 &&
+      std::strcmp(ZVMF_VERSION, from_numbers) == 0) {
+    return true;
+  }
+  std::fprintf(stderr, "ZVMF_VERSION '%s', from the numbers '%s'; expected '%s'\n", ZVMF_VERSION,
+               from_numbers, ZVMF_EXPECTED_VERSION);
+  return false;
+}
+
+}  // namespace
 
 int main() {
+  if (!CheckVersion()) return 1;
   int n = 0;
   double x1 = 0.0;
   double x2 = 0.0;
@@ -22,6 +49,6 @@ int main() {
     std::fprintf(stderr, "package identity '%s', expected 'ZvMf'\n", package);
     return 1;
   }
-  std::printf("roots 1 and 2, package ZvMf\n");
+  std::printf("roots 1 and 2, package ZvMf, version %s\n", ZVMF_VERSION);
   return 0;
 }

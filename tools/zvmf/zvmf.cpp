@@ -17,10 +17,7 @@
 #include "zvmf_double.h"
 #include "zvmf_linear_equation.h"
 #include "zvmf_quadratic_equation.h"
-
-#ifndef ZVMF_VERSION
-#error "the build defines ZVMF_VERSION, the project version"
-#endif
+#include "zvmf_version.h"
 
 namespace {
 
@@ -31,6 +28,8 @@ constexpr int kExitUsage = 2;    // bad command line
 constexpr char kUsage[] =
     "usage: zvmf {solve C0 C1 [C2] | solve - | classify X | close A B TA TR | --help | "
     "--version}\n";
+// An argument or input token longer than this is echoed in messages up to here, then "...".
+constexpr std::size_t kMaxEchoedBytes = 40;
 
 constexpr char kHelp[] =
     "\n"
@@ -45,7 +44,7 @@ constexpr char kHelp[] =
     "  classify X        classify X, and give its binary exponent, magnitude and signs\n"
     "  close A B TA TR   test whether A and B agree within the absolute tolerance TA or the\n"
     "                    relative tolerance TR\n"
-    "  --help            print this help\n"
+    "  --help, -h, help  print this help; COMMAND --help and COMMAND -h print it too\n"
     "  --version         print the version and the package identity\n"
     "\n"
     "Numbers are read as strtod reads them in the C locale: decimal (-1.5, 2e-3), hexadecimal\n"
@@ -72,27 +71,32 @@ constexpr char kHelp[] =
     "            dev_le_tol: |A-B| <= TA or dev_rel <= TR; err_le_tol: |A-B| <= TA or\n"
     "            err_rel <= TR.\n"
     "\n"
-    "A failed precondition of the library (a coefficient that is not finite, a tolerance that\n"
-    "is not positive, ...) prints\n"
-    "  warning: precondition failed at FILE:LINE\n"
-    "on standard error, followed by \" (input line L)\" under solve -; the result is still "
+    "A failed precondition of the library prints one line on standard error,\n"
+    "  warning: precondition failed at FILE:LINE[ (input line L)][: REASONS]\n"
+    "FILE:LINE being the check in the library's source, L the input line under solve -, and\n"
+    "REASONS the arguments of the command that break a precondition, separated by \", \":\n"
+    "\"C0 = inf is not finite\" (solve: every coefficient must be finite), \"TA = 0 is not\n"
+    "positive\" (close: TA and TR must be positive). A check that fails on a result alone, such\n"
+    "as that of a linear root beyond the double range, has no REASONS. The result is still\n"
     "printed.\n"
     "\n"
     "Exit status: 0 on success, warnings included; 1 when solve - met a malformed line (each is\n"
     "reported on standard error with its line number, and the other lines are still solved) or\n"
     "when reading or writing failed; 2 on a bad command line (an unknown command, a missing or\n"
-    "extra argument, an argument that is empty or not a number), reported with the usage line.\n";
+    "extra argument, an argument that is empty or not a number), reported with the usage line.\n"
+    "A message quotes an argument or token with its control characters escaped (\\0, \\xHH), and\n"
+    "one longer than 40 bytes cut, ending in ...\n";
 
-// The input line that solve - is working on, named in precondition warnings; 0 outside solve -.
+// What the command being run was given: the input line that solve - is working on (0 outside
+// solve -), and the arguments that break a precondition of the library, for the warnings.
 long current_input_line = 0;
+std::string current_input_problems;
 
 void WarnOfFailedPrecondition(const char* file, int line) {
-  if (current_input_line > 0) {
-    std::fprintf(stderr, "warning: precondition failed at %s:%d (input line %ld)\n", file, line,
-                 current_input_line);
-  } else {
-    std::fprintf(stderr, "warning: precondition failed at %s:%d\n", file, line);
-  }
+  std::fprintf(stderr, "warning: precondition failed at %s:%d", file, line);
+  if (current_input_line > 0) std::fprintf(stderr, " (input line %ld)", current_input_line);
+  if (!current_input_problems.empty()) std::fprintf(stderr, ": %s", current_input_problems.c_str());
+  std::fputc('\n', stderr);
 }
 
 // Writes "zvmf: ", the message and a newline to standard error.
@@ -122,12 +126,47 @@ __attribute__((format(printf, 1, 2))) int UsageError(const char* format, ...) {
 // The blanks of the C locale: space, \t, \n, \v, \f and \r.
 bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
+bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u; }
+
+// The text [begin, end) in single quotes, as a message shows it: control characters escaped, so
+// that an embedded NUL or newline cannot hide or forge part of the message, and a long text cut
+// after kMaxEchoedBytes (not inside a UTF-8 sequence) and ended with "...".
+std::string Quoted(const char* begin, const char* end) {
+  const char* shown_end = end;
+  if (static_cast<std::size_t>(end - begin) > kMaxEchoedBytes) {
+    shown_end = begin + kMaxEchoedBytes;
+    while (shown_end != begin && IsUtf8Continuation(*shown_end)) --shown_end;
+  }
+  std::string quoted = "'";
+  for (const char* c = begin; c != shown_end; ++c) {
+    const unsigned char byte = static_cast<unsigned char>(*c);
+    if (byte == 0) {
+      quoted += "\\0";
+    } else if (std::iscntrl(byte) != 0) {
+      char escape[5];
+      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+      quoted += escape;
+    } else {
+      quoted += *c;
+    }
+  }
+  if (shown_end != end) quoted += "...";
+  quoted += '\'';
+  return quoted;
+}
+
+std::string Quoted(const char* text) { return Quoted(text, text + std::strlen(text)); }
+
 // Reads the text [begin, end) as one double, with strtod's syntax and rounding: stores it in value
 // and returns null, or returns what is wrong with the text. The text must be the number and nothing
 // else: no leading blanks (which strtod would skip) and nothing after it. The character at end must
 // not continue a number (a blank or the terminating NUL).
 const char* ParseNumber(const char* begin, const char* end, double& value) {
   if (begin == end) return "is empty";
+  // strtod would stop at a NUL and report the text before it as the number's end.
+  if (std::memchr(begin, '\0', static_cast<std::size_t>(end - begin)) != nullptr) {
+    return "contains a NUL character";
+  }
   if (IsBlank(*begin)) return "is not a number";
   errno = 0;
   char* number_end = nullptr;
@@ -139,18 +178,19 @@ const char* ParseNumber(const char* begin, const char* end, double& value) {
   return nullptr;
 }
 
+// A number as the tool writes it: 17 significant digits, which give back the same double; NaN is
+// written alike whatever its sign.
+std::string FormatNumber(double value) {
+  if (std::isnan(value)) return "nan";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
 // Writes one result line: key=value fields separated by single spaces.
 class ResultLine {
  public:
-  void Number(const char* key, double value) {
-    // 17 significant digits give back the same double; NaN is written alike whatever its sign.
-    if (std::isnan(value)) {
-      Text(key, "nan");
-    } else {
-      Start(key);
-      std::printf("%.17g", value);
-    }
-  }
+  void Number(const char* key, double value) { Text(key, FormatNumber(value).c_str()); }
   void Integer(const char* key, long value) {
     Start(key);
     std::printf("%ld", value);
@@ -171,6 +211,35 @@ class ResultLine {
 
   bool has_fields_ = false;
 };
+
+// The parameters of a command that must satisfy a precondition of the library, and which one.
+struct Precondition {
+  int first_parameter;  // the parameters from here to the last one are checked
+  bool (*holds)(double value);
+  const char* broken;  // what a value that breaks it "is"
+};
+
+bool IsFinite(double value) { return ZvMfDouble::is_finite(value); }
+bool IsPositive(double value) { return value > 0.0; }
+
+constexpr Precondition kFiniteCoefficients = {0, IsFinite, "is not finite"};
+constexpr Precondition kPositiveTolerances = {2, IsPositive, "is not positive"};
+constexpr Precondition kNoPrecondition = {0, nullptr, ""};
+
+// Names the values, of the parameters called names, that break the precondition, as
+// "C0 = inf is not finite, C2 = nan is not finite"; empty when all of them satisfy it.
+std::string FindProblems(const Precondition& precondition, const char* const* names,
+                         const double* values, int count) {
+  std::string problems;
+  if (precondition.holds == nullptr) return problems;
+  for (int i = precondition.first_parameter; i < count; ++i) {
+    if (precondition.holds(values[i])) continue;
+    if (!problems.empty()) problems += ", ";
+    problems += names[i];
+    problems += " = " + FormatNumber(values[i]) + " " + precondition.broken;
+  }
+  return problems;
+}
 
 // Solves the equation with the coefficient_count (2 or 3) coefficients c, constant term first, and
 // adds the root count and the roots that it holds to the line.
@@ -203,16 +272,15 @@ int ReadCoefficients(const std::string& text, long line_number, double* c) {
     if (count == 0 && *position == '#') return 0;
     const char* token_end = position;
     while (token_end != end && !IsBlank(*token_end)) ++token_end;
-    const int token_length = static_cast<int>(token_end - position);
     if (count == kMaxCoefficients) {
-      PrintError("line %ld: unexpected fourth coefficient '%.*s'", line_number, token_length,
-                 position);
+      PrintError("line %ld: unexpected fourth coefficient %s", line_number,
+                 Quoted(position, token_end).c_str());
       return -1;
     }
     const char* const problem = ParseNumber(position, token_end, c[count]);
     if (problem != nullptr) {
-      PrintError("line %ld: %s '%.*s' %s", line_number, kCoefficientNames[count], token_length,
-                 position, problem);
+      PrintError("line %ld: %s %s %s", line_number, kCoefficientNames[count],
+                 Quoted(position, token_end).c_str(), problem);
       return -1;
     }
     ++count;
@@ -237,12 +305,14 @@ int SolveLines(std::istream& input) {
     if (count < 0) any_malformed = true;
     if (count <= 0) continue;
     current_input_line = line_number;
+    current_input_problems = FindProblems(kFiniteCoefficients, kCoefficientNames, c, count);
     ResultLine line;
     line.Integer("line", line_number);
     SolveAndWrite(c, count, line);
     line.End();
   }
   current_input_line = 0;
+  current_input_problems.clear();
   if (input.bad()) {
     PrintError("error reading standard input");
     return kExitFailure;
@@ -253,12 +323,14 @@ int SolveLines(std::istream& input) {
 constexpr int kMaxParameters = 4;
 
 // A command that takes numbers: its name, the names of its parameters, of which the first
-// required_count must be given, and what it does with the values.
+// required_count must be given, the precondition of the library on them, and what it does with
+// the values.
 struct NumericCommand {
   const char* name;
   const char* const* parameters;
   int parameter_count;
   int required_count;
+  Precondition precondition;
   void (*run)(const double* values, int count);
 };
 
@@ -312,9 +384,9 @@ constexpr const char* kClassifyParameters[] = {"X"};
 constexpr const char* kCloseParameters[kMaxParameters] = {"A", "B", "TA", "TR"};
 
 constexpr NumericCommand kNumericCommands[] = {
-    {"solve", kCoefficientNames, kMaxCoefficients, 2, RunSolve},
-    {"classify", kClassifyParameters, 1, 1, RunClassify},
-    {"close", kCloseParameters, kMaxParameters, kMaxParameters, RunClose},
+    {"solve", kCoefficientNames, kMaxCoefficients, 2, kFiniteCoefficients, RunSolve},
+    {"classify", kClassifyParameters, 1, 1, kNoPrecondition, RunClassify},
+    {"close", kCloseParameters, kMaxParameters, kMaxParameters, kPositiveTolerances, RunClose},
 };
 
 // Runs command on the arguments that follow its name, after checking and reading them.
@@ -323,19 +395,56 @@ int RunNumericCommand(const NumericCommand& command, int argument_count, char** 
     return UsageError("%s: missing argument %s", command.name, command.parameters[argument_count]);
   }
   if (argument_count > command.parameter_count) {
-    return UsageError("%s: unexpected argument '%s'", command.name,
-                      arguments[command.parameter_count]);
+    return UsageError("%s: unexpected argument %s", command.name,
+                      Quoted(arguments[command.parameter_count]).c_str());
   }
   double values[kMaxParameters];
   for (int i = 0; i < argument_count; ++i) {
     const char* text = arguments[i];
     const char* const problem = ParseNumber(text, text + std::strlen(text), values[i]);
     if (problem != nullptr) {
-      return UsageError("%s: %s '%s' %s", command.name, command.parameters[i], text, problem);
+      return UsageError("%s: %s %s %s", command.name, command.parameters[i], Quoted(text).c_str(),
+                        problem);
     }
   }
+  current_input_problems =
+      FindProblems(command.precondition, command.parameters, values, argument_count);
   command.run(values, argument_count);
+  current_input_problems.clear();
   return kExitSuccess;
+}
+
+bool IsHelpOption(const char* argument) {
+  return std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0;
+}
+
+int PrintHelp() {
+  std::fputs(kUsage, stdout);
+  std::fputs(kHelp, stdout);
+  return kExitSuccess;
+}
+
+// Runs the numeric command named command, or reports an unknown one. A first argument that takes
+// no further one (COMMAND --help, solve -) is handled here.
+int RunCommand(const char* command, int argument_count, char** arguments) {
+  const bool is_solve = std::strcmp(command, "solve") == 0;
+  const bool is_help = argument_count >= 1 && IsHelpOption(arguments[0]);
+  const bool is_stdin = is_solve && argument_count >= 1 && std::strcmp(arguments[0], "-") == 0;
+  if ((is_help || is_stdin) && argument_count > 1) {
+    return UsageError("%s: %s takes no further argument, got %s", command, arguments[0],
+                      Quoted(arguments[1]).c_str());
+  }
+  if (is_stdin) {
+    std::ios::sync_with_stdio(false);  // std::cin then buffers on its own, not through stdio
+    return SolveLines(std::cin);
+  }
+  for (const NumericCommand& numeric_command : kNumericCommands) {
+    if (std::strcmp(command, numeric_command.name) == 0) {
+      if (is_help) return PrintHelp();
+      return RunNumericCommand(numeric_command, argument_count, arguments);
+    }
+  }
+  return UsageError("unknown command %s", Quoted(command).c_str());
 }
 
 // Runs the command line; argument 0 is the program name.
@@ -344,31 +453,17 @@ int Run(int argc, char** argv) {
   const char* const command = argv[1];
   const int argument_count = argc - 2;
   char** const arguments = argv + 2;
-  const bool is_option =
-      std::strcmp(command, "--help") == 0 || std::strcmp(command, "--version") == 0;
-  if (is_option && argument_count > 0) {
-    return UsageError("%s: unexpected argument '%s'", command, arguments[0]);
+  const bool is_help = IsHelpOption(command) || std::strcmp(command, "help") == 0;
+  const bool is_version = std::strcmp(command, "--version") == 0;
+  if ((is_help || is_version) && argument_count > 0) {
+    return UsageError("%s: unexpected argument %s", command, Quoted(arguments[0]).c_str());
   }
-  if (std::strcmp(command, "--help") == 0) {
-    std::fputs(kUsage, stdout);
-    std::fputs(kHelp, stdout);
-    return kExitSuccess;
-  }
-  if (std::strcmp(command, "--version") == 0) {
+  if (is_help) return PrintHelp();
+  if (is_version) {
     std::printf("zvmf %s (package %s)\n", ZVMF_VERSION, ZvMf::package_id()->c_str());
     return kExitSuccess;
   }
-  if (std::strcmp(command, "solve") == 0 && argument_count == 1 &&
-      std::strcmp(arguments[0], "-") == 0) {
-    std::ios::sync_with_stdio(false);  // std::cin then buffers on its own, not through stdio
-    return SolveLines(std::cin);
-  }
-  for (const NumericCommand& numeric_command : kNumericCommands) {
-    if (std::strcmp(command, numeric_command.name) == 0) {
-      return RunNumericCommand(numeric_command, argument_count, arguments);
-    }
-  }
-  return UsageError("unknown command '%s'", command);
+  return RunCommand(command, argument_count, arguments);
 }
 
 }  // namespace

@@ -1,0 +1,166 @@
+// The quadratic solvers while the calling thread flushes subnormals: FTZ (MXCSR bit 15) flushes
+// subnormal results to zero, DAZ (bit 6) reads subnormal inputs as zero. Hosts switch them on per
+// thread, at any time. For equations with normal (or zero) coefficients whose exact roots have
+// magnitudes in [2^-1000, 2^1000], or that have no real root, the count must be exact and each
+// root within 4 ulps of the quad reference; in the tame range the bits must be those computed
+// without flushing; and the batch solver must give what the scalar one gives, flushing or not.
+#include <gtest/gtest.h>
+#include <xmmintrin.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "reference/quad_reference.h"
+#include "reference/quadratic_categories.h"
+#include "support/case_names.h"
+#include "support/quadratic_outcomes.h"
+#include "zvmf_double.h"
+#include "zvmf_quadratic_equation.h"
+
+namespace {
+
+using zvmf_test::Category;
+using zvmf_test::Coefficients;
+using zvmf_test::Equations;
+using zvmf_test::kCategories;
+using zvmf_test::Quad;
+using zvmf_test::Random;
+
+constexpr unsigned kFlushToZero = 1u << 15;
+constexpr unsigned kDenormalsAreZero = 1u << 6;
+constexpr int kEquationsPerCategory = 20000;
+constexpr double kUlpBound = 4.0;
+
+struct FlushMode {
+  const char* name;
+  unsigned mxcsr_bits;
+};
+
+constexpr FlushMode kFlushModes[] = {{"Ftz", kFlushToZero},
+                                     {"Daz", kDenormalsAreZero},
+                                     {"FtzDaz", kFlushToZero | kDenormalsAreZero}};
+
+// Sets the mode's MXCSR bits for its lifetime, and restores the register after.
+class ScopedFlush {
+ public:
+  explicit ScopedFlush(unsigned bits) : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | bits); }
+  ScopedFlush(const ScopedFlush&) = delete;
+  ScopedFlush& operator=(const ScopedFlush&) = delete;
+  ~ScopedFlush() { _mm_setcsr(saved_); }
+
+ private:
+  unsigned saved_;
+};
+
+bool NormalOrZero(double c) { return c == 0.0 || ZvMfDouble::is_normal(c); }
+
+// Roots in [2^-1000, 2^1000] in magnitude, or none: the equations whose results flushing must not
+// change beyond the ulp bound.
+bool RootsInFlushSafeRange(const zvmf_test::QuadraticReference& reference) {
+  if (reference.count == 0) return true;
+  if (reference.count != 2) return false;
+  for (const Quad root : {reference.x1.value, reference.x2.value}) {
+    const Quad magnitude = fabsq(root);
+    if (magnitude < scalbnq(1, -1000) || magnitude > scalbnq(1, 1000)) return false;
+  }
+  return true;
+}
+
+// Normal or zero coefficients of the reference categories and of the whole exponent range with
+// roots in the flush-safe range; `tame` marks those of the tame categories.
+struct FlushCase {
+  Equations equations;
+  std::vector<zvmf_test::QuadraticReference> references;
+  std::vector<bool> tame;
+};
+
+const FlushCase& FlushCases() {
+  static const FlushCase cases = [] {
+    FlushCase made;
+    const auto add = [&made](const Coefficients& c, bool tame) {
+      if (!NormalOrZero(c.c0) || !NormalOrZero(c.c1) || !NormalOrZero(c.c2) || c.c2 == 0.0) return;
+      const auto reference = zvmf_test::SolveQuadraticReference(c.c0, c.c1, c.c2);
+      if (!RootsInFlushSafeRange(reference)) return;
+      made.equations.Add(c.c0, c.c1, c.c2);
+      made.references.push_back(reference);
+      made.tame.push_back(tame);
+    };
+    for (const Category& category : kCategories) {
+      Random random(category.seed);
+      for (int i = 0; i < kEquationsPerCategory; ++i) add(category.generate(random), category.tame);
+    }
+    Random random(0x5EED0F75);
+    for (int i = 0; i < 4 * kEquationsPerCategory; ++i) {
+      const double c0 = random.Normal(-1022, 1023);
+      const double c1 = random.Normal(-1022, 1023);
+      const double c2 = random.Normal(-1022, 1023);
+      add({c0, c1, c2}, false);
+    }
+    // The equation 2^1023 - x^2 / 2 = 0, whose rescaling once scaled by a subnormal power of two.
+    add({0x1p1023, 0.0, -0x1p-1}, false);
+    return made;
+  }();
+  return cases;
+}
+
+class FlushSubnormalsTest : public testing::TestWithParam<FlushMode> {};
+
+TEST_P(FlushSubnormalsTest, CountsExactAndRootsWithinTheBound) {
+  const FlushCase& cases = FlushCases();
+  ASSERT_GT(cases.equations.size(), std::size_t{100000});
+  std::vector<zvmf_test::Outcome> flushed(cases.equations.size());
+  {
+    const ScopedFlush flush(GetParam().mxcsr_bits);
+    flushed = zvmf_test::SolveEach(&ZvMfQuadraticEquation::solve, cases.equations, false);
+  }
+  int failures = 0;
+  for (std::size_t i = 0; i < flushed.size() && failures < 10; ++i) {
+    const auto& reference = cases.references[i];
+    const double x1 = from_bits(flushed[i].x1);
+    const double x2 = from_bits(flushed[i].x2);
+    const bool right =
+        flushed[i].n == reference.count &&
+        (reference.count == 0 || (zvmf_test::UlpError(x1, reference.x1) <= kUlpBound &&
+                                  zvmf_test::UlpError(x2, reference.x2) <= kUlpBound));
+    if (right) continue;
+    ++failures;
+    ADD_FAILURE() << std::hexfloat << "c0 = " << cases.equations.c0[i]
+                  << ", c1 = " << cases.equations.c1[i] << ", c2 = " << cases.equations.c2[i]
+                  << ": n = " << flushed[i].n << " (exact " << reference.count << "), x1 = " << x1
+                  << ", x2 = " << x2 << ", reference " << reference.x1.rounded << ", "
+                  << reference.x2.rounded;
+  }
+}
+
+TEST_P(FlushSubnormalsTest, TameEquationsGiveTheUnflushedBits) {
+  const FlushCase& cases = FlushCases();
+  Equations tame;
+  for (std::size_t i = 0; i < cases.equations.size(); ++i) {
+    if (cases.tame[i])
+      tame.Add(cases.equations.c0[i], cases.equations.c1[i], cases.equations.c2[i]);
+  }
+  ASSERT_GT(tame.size(), std::size_t{10000});
+  const auto unflushed = zvmf_test::SolveEach(&ZvMfQuadraticEquation::solve, tame, false);
+  const ScopedFlush flush(GetParam().mxcsr_bits);
+  const auto flushed = zvmf_test::SolveEach(&ZvMfQuadraticEquation::solve, tame, false);
+  zvmf_test::ExpectSameOutcomes(tame, unflushed, flushed);
+}
+
+// Every path, subnormal and non-finite coefficients included: whatever the scalar solver makes of
+// them under flushing, the batch solver makes the same.
+TEST_P(FlushSubnormalsTest, BatchGivesWhatSolveGives) {
+  static const Equations equations = zvmf_test::SolverPathEquations(2000);
+  const ScopedFlush flush(GetParam().mxcsr_bits);
+  const auto expected = zvmf_test::SolveEach(&ZvMfQuadraticEquation::solve, equations, false);
+  for (const std::size_t offset : {std::size_t{0}, std::size_t{3}}) {
+    zvmf_test::ExpectSameOutcomes(
+        equations, expected,
+        zvmf_test::SolveBatch(&ZvMfQuadraticEquation::solve_batch, equations, offset, false));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FlushSubnormalsTest, testing::ValuesIn(kFlushModes), NameMember());
+
+}  // namespace
