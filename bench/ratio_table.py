@@ -43,7 +43,7 @@ def main(paths):
     for file_index, path in enumerate(paths):
         with open(path, encoding="utf-8") as results_file:
             results = json.load(results_file)
-        context = results.get("context", {})
+        context.update(results.get("context", {}))
         runs += [(file_index, run) for run in results["benchmarks"]
                  if run.get("run_type") == "iteration"]
     for key in CONTEXT_KEYS:

@@ -23,7 +23,7 @@ build=${BUILD_DIR:-build-bench}
 jobs=$(nproc)
 ((jobs > 4)) && jobs=4
 cmake --preset bench -B "$build" >/dev/null
-cmake --build "$build" -j "$jobs" --target zvmf_bench
+cmake --build "$build" -j "$jobs" --target zvmf_bench zvmf_bench_versions
 
 if $smoke; then
   repetitions=1
@@ -35,11 +35,15 @@ fi
 results=$build/bench-results
 rm -rf "$results"
 mkdir -p "$results"
+# zvmf_bench measures the library as callers get it; zvmf_bench_versions each version of the
+# quadratic solver that this CPU can run, called directly.
 for ((run = 1; run <= repetitions; ++run)); do
   echo "run $run of $repetitions" >&2
-  "$build/bench/zvmf_bench" "${timing[@]}" --benchmark_out="$results/run$run.json" \
-    --benchmark_out_format=json "$@" >"$results/run$run.txt"
+  for program in zvmf_bench zvmf_bench_versions; do
+    "$build/bench/$program" "${timing[@]}" --benchmark_out="$results/$program-run$run.json" \
+      --benchmark_out_format=json "$@" >"$results/$program-run$run.txt"
+  done
 done
 echo
 $smoke && echo "Smoke run: one short repetition each, the ratios below are not measurements."
-python3 bench/ratio_table.py "$results"/run*.json
+python3 bench/ratio_table.py "$results"/*-run*.json

@@ -307,10 +307,11 @@ struct LaneRoots {
   Lanes x2;
 };
 
-// solve_reduced for every lane, with no hook installed; the roots of lanes without roots are
-// meaningless. Square roots and quotients that a lane's result does not use are taken of harmless
-// values, so that no lane raises a floating-point exception that the scalar solver would not.
-LaneRoots solve_reduced(Lanes a0, Lanes a1, Lanes a2) {
+// solve_reduced for every lane, with no hook installed (inlined: a call would pass the lanes
+// through memory); the roots of lanes without roots are meaningless. Square roots and quotients
+// that a lane's result does not use are taken of harmless values, so that no lane raises a
+// floating-point exception that the scalar solver would not.
+__attribute__((always_inline)) inline LaneRoots solve_reduced(Lanes a0, Lanes a1, Lanes a2) {
   const Lanes zero = broadcast(0.0), one = broadcast(1.0);
   const Lanes b = a1 * -0.5;
   const Lanes p = b * b;
@@ -348,7 +349,8 @@ LaneBits needs_scalar_solver(LaneBits m0, LaneBits m1, LaneBits m2) {
 // Solves one block of kLanes equations as solve_checked does with no hook installed, the rescaling
 // and the dominant linear term lane by lane in the vector registers. Returns the lanes left to the
 // scalar solver, whose outputs it has not written.
-LaneSet solve_block(Lanes c0, Lanes c1, Lanes c2, int* n, double* x1, double* x2) {
+__attribute__((always_inline)) inline LaneSet solve_block(Lanes c0, Lanes c1, Lanes c2, int* n,
+                                                          double* x1, double* x2) {
   const LaneBits m0 = magnitude_bits(c0), m1 = magnitude_bits(c1), m2 = magnitude_bits(c2);
   const LaneBits highest = splat(kTameHighestBits), lowest = splat(kTameLowestBits);
   const LaneBits tame = (m0 <= highest) & (m1 <= highest) & (m2 <= highest) &
