@@ -4,13 +4,14 @@
 # over the seed corpus, and then fuzzes a copy of the corpus for a bounded time, one job per core. A failure leaves the input in
 # BUILD_DIR/fuzz-run/artifacts/ and prints its bytes and the fuzzer's account of it.
 #   scripts/ci_fuzz.sh BUILD_DIR SECONDS [extra libFuzzer arguments...]
+# ZVMF_WERROR=ON makes warnings errors, as in scripts/test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:?usage: scripts/ci_fuzz.sh BUILD_DIR SECONDS [libFuzzer arguments...]}
 seconds=${2:?usage: scripts/ci_fuzz.sh BUILD_DIR SECONDS [libFuzzer arguments...]}
 shift 2
 
-cmake --preset fuzz -B "$build" >/dev/null
+cmake --preset fuzz -B "$build" ${ZVMF_WERROR:+-DZVMF_WERROR=$ZVMF_WERROR} >/dev/null
 cmake --build "$build" -j "$(nproc)" --target zvmf_fuzzer
 fuzzer=$build/tests/fuzz/zvmf_fuzzer
 

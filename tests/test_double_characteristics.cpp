@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/case_names.h"
 #include "support/double_bits.h"
 #include "zvmf_double.h"
 
@@ -41,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         IntCharacteristic{"dig10_out_in", &ZvMfDouble::dig10_out_in, 17, Limits::max_digits10},
         IntCharacteristic{"exp_min", &ZvMfDouble::exp_min, -1022, Limits::min_exponent - 1},
         IntCharacteristic{"exp_max", &ZvMfDouble::exp_max, 1023, Limits::max_exponent - 1}),
-    [](const testing::TestParamInfo<IntCharacteristic>& info) { return info.param.name; });
+    NameMember());
 
 struct DoubleValue {
   const char* name;
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Limits::denorm_min()},
         DoubleValue{"inf_pos", &ZvMfDouble::inf_pos, kPositiveInfinityBits, Limits::infinity()},
         DoubleValue{"inf_neg", &ZvMfDouble::inf_neg, kNegativeInfinityBits, -Limits::infinity()}),
-    [](const testing::TestParamInfo<DoubleValue>& info) { return info.param.name; });
+    NameMember());
 
 // The extreme values are neighbours of 1, of infinity and of zero.
 TEST(ZvMfDoubleCharacteristics, ExtremesAreTheNeighboursOfOneInfinityAndZero) {

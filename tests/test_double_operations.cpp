@@ -2,11 +2,11 @@
 // math wrappers of ZvMfDouble.
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <ostream>
 
 #include <gtest/gtest.h>
 
+#include "support/case_names.h"
 #include "support/double_bits.h"
 #include "zvmf_double.h"
 
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                         kInfiniteOrNanExponent, kZero, kZero, kZero, kPositiveQuietNanBits},
         SingleValueCase{"negative_signaling_nan", 0xFFF0000000000001, true, false, false, false,
                         false, kInfiniteOrNanExponent, kZero, kZero, kZero, 0x7FF0000000000001}),
-    [](const testing::TestParamInfo<SingleValueCase>& info) { return info.param.name; });
+    NameMember());
 
 // Every biased exponent, with significands at both ends and in the middle of the range, of both
 // signs: the classes, the exponent and the absolute value follow from the encoding alone.
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     kLargestFiniteBits},
                     OrderedPairCase{"infinities", kNegativeInfinityBits, kPositiveInfinityBits,
                                     kPositiveInfinityBits, kNegativeInfinityBits}),
-    [](const testing::TestParamInfo<OrderedPairCase>& info) { return info.param.name; });
+    NameMember());
 
 // A NaN in either position gives the library's own NaN, not the argument.
 TEST(ZvMfDoubleMaxMin, NanInEitherPositionGivesTheLibrarysNan) {
@@ -272,9 +272,6 @@ TEST_P(WrapperTest, AgreesWithTheExactResultAndTheMathLibraryBitwise) {
   EXPECT_EQ(bits(result), bits(call_math_library(c.function, c.a, c.b)));
 }
 
-constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
 INSTANTIATE_TEST_SUITE_P(
     ZvMfDouble, WrapperTest,
     testing::Values(WrapperCase{"ceil_of_minus_half", Wrapped::kCeil, -0.5, 0.0, -0.0},
@@ -283,22 +280,22 @@ INSTANTIATE_TEST_SUITE_P(
                     WrapperCase{"floor_of_negative_zero", Wrapped::kFloor, -0.0, 0.0, -0.0},
                     WrapperCase{"log10_of_thousand", Wrapped::kLog10, 1000.0, 0.0, 3.0},
                     WrapperCase{"log10_of_zero", Wrapped::kLog10, 0.0, 0.0, -kInf},
-                    WrapperCase{"log10_of_minus_one", Wrapped::kLog10, -1.0, 0.0, kNan},
+                    WrapperCase{"log10_of_minus_one", Wrapped::kLog10, -1.0, 0.0, kNaN},
                     WrapperCase{"sqrt_of_two", Wrapped::kSqrt, 2.0, 0.0, 0x1.6a09e667f3bcdp0},
                     WrapperCase{"sqrt_of_negative_zero", Wrapped::kSqrt, -0.0, 0.0, -0.0},
-                    WrapperCase{"sqrt_of_minus_one", Wrapped::kSqrt, -1.0, 0.0, kNan},
+                    WrapperCase{"sqrt_of_minus_one", Wrapped::kSqrt, -1.0, 0.0, kNaN},
                     WrapperCase{"mod_positive", Wrapped::kMod, 5.5, 2.0, 1.5},
                     WrapperCase{"mod_negative", Wrapped::kMod, -5.5, 2.0, -1.5},
-                    WrapperCase{"mod_by_zero", Wrapped::kMod, 1.0, 0.0, kNan},
+                    WrapperCase{"mod_by_zero", Wrapped::kMod, 1.0, 0.0, kNaN},
                     WrapperCase{"pow_two_to_ten", Wrapped::kPow, 2.0, 10.0, 1024.0},
                     WrapperCase{"pow_negative_zero_to_minus_one", Wrapped::kPow, -0.0, -1.0, -kInf},
-                    WrapperCase{"pow_nan_to_zero", Wrapped::kPow, kNan, 0.0, 1.0},
+                    WrapperCase{"pow_nan_to_zero", Wrapped::kPow, kNaN, 0.0, 1.0},
                     WrapperCase{"scalr_one_by_27", Wrapped::kScalr, 1.0, 27.0, 134217728.0},
                     WrapperCase{"scalr_one_by_minus_1074", Wrapped::kScalr, 1.0, -1074.0,
                                 0x1p-1074},
                     WrapperCase{"scalr_one_by_1024", Wrapped::kScalr, 1.0, 1024.0, kInf},
                     WrapperCase{"scalr_three_by_minus_one", Wrapped::kScalr, 3.0, -1.0, 1.5},
                     WrapperCase{"scalr_negative_zero", Wrapped::kScalr, -0.0, 10.0, -0.0}),
-    [](const testing::TestParamInfo<WrapperCase>& info) { return info.param.name; });
+    NameMember());
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "reference/quad_reference.h"
 #include "reference/quadratic_categories.h"
+#include "support/case_names.h"
 #include "support/quadratic_outcomes.h"
 #include "zvmf_double.h"
 #include "zvmf_quadratic_equation.h"
@@ -37,8 +38,9 @@ struct FlushMode {
   unsigned mxcsr_bits;
 };
 
-constexpr FlushMode kFlushModes[] = {
-    {"Ftz", kFlushToZero}, {"Daz", kDenormalsAreZero}, {"FtzDaz", kFlushToZero | kDenormalsAreZero}};
+constexpr FlushMode kFlushModes[] = {{"Ftz", kFlushToZero},
+                                     {"Daz", kDenormalsAreZero},
+                                     {"FtzDaz", kFlushToZero | kDenormalsAreZero}};
 
 // Sets the mode's MXCSR bits for its lifetime, and restores the register after.
 class ScopedFlush {
@@ -118,9 +120,10 @@ TEST_P(FlushSubnormalsTest, CountsExactAndRootsWithinTheBound) {
     const auto& reference = cases.references[i];
     const double x1 = from_bits(flushed[i].x1);
     const double x2 = from_bits(flushed[i].x2);
-    const bool right = flushed[i].n == reference.count &&
-                       (reference.count == 0 || (zvmf_test::UlpError(x1, reference.x1) <= kUlpBound &&
-                                                 zvmf_test::UlpError(x2, reference.x2) <= kUlpBound));
+    const bool right =
+        flushed[i].n == reference.count &&
+        (reference.count == 0 || (zvmf_test::UlpError(x1, reference.x1) <= kUlpBound &&
+                                  zvmf_test::UlpError(x2, reference.x2) <= kUlpBound));
     if (right) continue;
     ++failures;
     ADD_FAILURE() << std::hexfloat << "c0 = " << cases.equations.c0[i]
@@ -135,7 +138,8 @@ TEST_P(FlushSubnormalsTest, TameEquationsGiveTheUnflushedBits) {
   const FlushCase& cases = FlushCases();
   Equations tame;
   for (std::size_t i = 0; i < cases.equations.size(); ++i) {
-    if (cases.tame[i]) tame.Add(cases.equations.c0[i], cases.equations.c1[i], cases.equations.c2[i]);
+    if (cases.tame[i])
+      tame.Add(cases.equations.c0[i], cases.equations.c1[i], cases.equations.c2[i]);
   }
   ASSERT_GT(tame.size(), std::size_t{10000});
   const auto unflushed = zvmf_test::SolveEach(&ZvMfQuadraticEquation::solve, tame, false);
@@ -150,16 +154,13 @@ TEST_P(FlushSubnormalsTest, BatchGivesWhatSolveGives) {
   static const Equations equations = zvmf_test::SolverPathEquations(2000);
   const ScopedFlush flush(GetParam().mxcsr_bits);
   const auto expected = zvmf_test::SolveEach(&ZvMfQuadraticEquation::solve, equations, false);
-  for (std::size_t offset : {0, 3}) {
+  for (const std::size_t offset : {std::size_t{0}, std::size_t{3}}) {
     zvmf_test::ExpectSameOutcomes(
         equations, expected,
         zvmf_test::SolveBatch(&ZvMfQuadraticEquation::solve_batch, equations, offset, false));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, FlushSubnormalsTest, testing::ValuesIn(kFlushModes),
-                         [](const testing::TestParamInfo<FlushMode>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Modes, FlushSubnormalsTest, testing::ValuesIn(kFlushModes), NameMember());
 
 }  // namespace

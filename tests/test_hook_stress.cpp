@@ -1,6 +1,7 @@
-// The assertion hook under stress: a hook that throws from each check of the library, hooks that
-// replace or remove themselves in the middle of an operation, and many threads running failing
-// checks against one recording hook.
+// The assertion hook under stress, at every check of the library: the file and line it reports, a
+// hook that throws, hooks that replace or remove themselves in the middle of an operation (the hook
+// is read afresh at every check); and many threads running failing checks against one counting
+// hook.
 #include <dlfcn.h>
 
 #include <gtest/gtest.h>
@@ -18,42 +19,46 @@
 
 #include "ctb_assertion.h"
 #include "support/double_bits.h"
-#include "support/solver_checks.h"
+#include "support/hooks.h"
+#include "support/sentinels.h"
 #include "zv_string.h"
 #include "zvmf.h"
 #include "zvmf_double.h"
 #include "zvmf_linear_equation.h"
 #include "zvmf_quadratic_equation.h"
 
-// Two failed checks are the same when they report the same file and line.
-static bool operator==(const HookCall& a, const HookCall& b) {
-  return a.file == b.file && a.line == b.line;
-}
-static std::ostream& operator<<(std::ostream& out, const HookCall& call) {
-  return out << call.file << ':' << call.line;
-}
-
 namespace {
 
-constexpr double kInf = HUGE_VAL;
+// What an operation wrote: the out-parameters of a solver and the answer of a tolerance test, each
+// holding a sentinel until it is written.
+struct Outputs {
+  int n = kUntouchedCount;
+  double x1 = from_bits(kUntouchedBits);
+  double x2 = from_bits(kUntouchedBits);
+  int answer = kUntouchedCount;
 
-// Installs a hook for the lifetime of the object and restores the previous one afterwards.
-class ScopedHook {
- public:
-  explicit ScopedHook(ctb_assertion_handler_type hook) : previous_(ctb_assertion_handler) {
-    ctb_assertion_handler = hook;
+  std::vector<std::uint64_t> Bits() const {
+    return {static_cast<std::uint64_t>(n), bits(x1), bits(x2), static_cast<std::uint64_t>(answer)};
   }
-  ~ScopedHook() { ctb_assertion_handler = previous_; }
-
- private:
-  ctb_assertion_handler_type previous_;
+  bool Untouched() const { return Bits() == Outputs().Bits(); }
 };
 
+using Operation = void (*)(Outputs&);
+
 // The file and line of each check that fails in `operation`, in the order they fail.
-std::vector<HookCall> FailingSites(void (*operation)()) {
+std::vector<HookCall> FailingSites(Operation operation) {
   const ScopedHookRecorder recorder;
-  operation();
+  Outputs outputs;
+  operation(outputs);
   return recorder.calls();
+}
+
+// What `operation` writes when no hook is installed.
+Outputs UncheckedOutputs(Operation operation) {
+  const ScopedHook no_hook(nullptr);
+  Outputs outputs;
+  operation(outputs);
+  return outputs;
 }
 
 // The exception the throwing hook raises.
@@ -132,7 +137,9 @@ std::vector<std::uint64_t> ModuleState() {
       bits(ZvMfDouble::nan()),
       reinterpret_cast<std::uintptr_t>(identity),
   };
-  for (const char* c = identity->c_str(); *c != '\0'; ++c) state.push_back(*c);
+  for (const char* c = identity->c_str(); *c != '\0'; ++c) {
+    state.push_back(static_cast<unsigned char>(*c));
+  }
   for (const auto& member : kExportedMembers) {
     const auto* data = LibrarySymbol<const unsigned char*>(MangledMemberName(member.name).c_str());
     EXPECT_NE(data, nullptr) << member.name;
@@ -143,114 +150,127 @@ std::vector<std::uint64_t> ModuleState() {
 }
 
 // Operations whose checks fail, each in a known order.
-void DevLeTolWithBadTolerances() { ZvMfDouble::dev_le_tol(1.0, 2.0, 0.0, 0.0); }
-void ErrLeTolWithBadTolerances() { ZvMfDouble::err_le_tol(1.0, 2.0, -1.0, -0.0); }
-void ExportedDevLeTolWithBadTolerances() {
-  LibrarySymbol<ToleranceTest>("_ZN10ZvMfDouble10dev_le_tolEdddd")(1.0, 2.0, 0.0, 0.0);
+void DevLeTolWithBadTolerances(Outputs& out) {
+  out.answer = ZvMfDouble::dev_le_tol(1.0, 2.0, 0.0, 0.0);
 }
-void ExportedErrLeTolWithBadTolerances() {
-  LibrarySymbol<ToleranceTest>("_ZN10ZvMfDouble10err_le_tolEdddd")(1.0, 2.0, -1.0, -0.0);
+void ErrLeTolWithBadTolerances(Outputs& out) {
+  out.answer = ZvMfDouble::err_le_tol(1.0, 2.0, -1.0, -0.0);
+}
+void ExportedDevLeTolWithBadTolerances(Outputs& out) {
+  out.answer = LibrarySymbol<ToleranceTest>("_ZN10ZvMfDouble10dev_le_tolEdddd")(1.0, 2.0, 0.0, 0.0);
+}
+void ExportedErrLeTolWithBadTolerances(Outputs& out) {
+  out.answer =
+      LibrarySymbol<ToleranceTest>("_ZN10ZvMfDouble10err_le_tolEdddd")(1.0, 2.0, -1.0, -0.0);
 }
 
 // c0 and c1 infinite: both fail, and so does the NaN root -(inf / inf).
-void LinearWithInfiniteCoefficients() {
-  int n;
-  double x;
-  ZvMfLinearEquation::solve(kInf, -kInf, n, x);
+void LinearWithInfiniteCoefficients(Outputs& out) {
+  ZvMfLinearEquation::solve(kInf, -kInf, out.n, out.x1);
 }
-void LinearArrayWithInfiniteCoefficients() {
+void LinearArrayWithInfiniteCoefficients(Outputs& out) {
   const double c[] = {kInf, -kInf};
-  int n;
-  double x;
-  ZvMfLinearEquation::solve(c, n, x);
+  ZvMfLinearEquation::solve(c, out.n, out.x1);
 }
 
 // Three infinite coefficients: the solver's three checks fail, then the discriminant's three.
-void QuadraticWithInfiniteCoefficients() {
-  int n;
-  double x1;
-  double x2;
-  ZvMfQuadraticEquation::solve(kInf, -kInf, kInf, n, x1, x2);
+void QuadraticWithInfiniteCoefficients(Outputs& out) {
+  ZvMfQuadraticEquation::solve(kInf, -kInf, kInf, out.n, out.x1, out.x2);
 }
-void QuadraticArrayWithInfiniteCoefficients() {
+void QuadraticArrayWithInfiniteCoefficients(Outputs& out) {
   const double c[] = {kInf, -kInf, kInf};
-  int n;
-  double x1;
-  double x2;
-  ZvMfQuadraticEquation::solve(c, n, x1, x2);
+  ZvMfQuadraticEquation::solve(c, out.n, out.x1, out.x2);
 }
 
 // Both roots into one variable: x2 > x1 compares the variable with itself. The first equation is
 // solved unscaled, the second takes the path where the linear term dominates.
-void QuadraticWithSharedRoot() {
-  int n;
-  double x;
-  ZvMfQuadraticEquation::solve(2.0, -3.0, 1.0, n, x, x);
+void QuadraticWithSharedRoot(Outputs& out) {
+  ZvMfQuadraticEquation::solve(2.0, -3.0, 1.0, out.n, out.x1, out.x1);
 }
-void QuadraticWithDominantLinearTermAndSharedRoot() {
-  int n;
-  double x;
-  ZvMfQuadraticEquation::solve(1.0, 1e300, 1.0, n, x, x);
+void QuadraticWithDominantLinearTermAndSharedRoot(Outputs& out) {
+  ZvMfQuadraticEquation::solve(1.0, 1e300, 1.0, out.n, out.x1, out.x1);
 }
 
 // One row for each check of the library, and for the library's emitted copies of the inline
 // tolerance tests and the array overloads, which share their sites with the rows named alike.
 struct CheckRow {
   const char* check;
-  void (*operation)();
-  int failing_call;  // the check is the operation's failing_call-th failure
-  const char* source;
+  Operation operation;
+  int failing_call;    // the check is the operation's failing_call-th failure
+  const char* source;  // the file the hook receives, relative to the source root
+  bool after_stores;   // the operation has written results before the check
 };
 
-constexpr const char* kToleranceSource = "zvmf_double_i";
-constexpr const char* kLinearSource = "zvmf_linear_equation";
-constexpr const char* kQuadraticSource = "zvmf_quadratic_equation";
+constexpr const char* kToleranceSource = "interfaces/zvmf_double_i.h";
+constexpr const char* kLinearSource = "src/zvmf_linear_equation.cpp";
+constexpr const char* kQuadraticSource = "src/zvmf_quadratic_equation.cpp";
 
 const CheckRow kCheckRows[] = {
-    {"dev_le_tol: ta > 0", &DevLeTolWithBadTolerances, 1, kToleranceSource},
-    {"dev_le_tol: tr > 0", &DevLeTolWithBadTolerances, 2, kToleranceSource},
-    {"dev_le_tol: ta > 0", &ExportedDevLeTolWithBadTolerances, 1, kToleranceSource},
-    {"dev_le_tol: tr > 0", &ExportedDevLeTolWithBadTolerances, 2, kToleranceSource},
-    {"err_le_tol: ta > 0", &ErrLeTolWithBadTolerances, 1, kToleranceSource},
-    {"err_le_tol: tr > 0", &ErrLeTolWithBadTolerances, 2, kToleranceSource},
-    {"err_le_tol: ta > 0", &ExportedErrLeTolWithBadTolerances, 1, kToleranceSource},
-    {"err_le_tol: tr > 0", &ExportedErrLeTolWithBadTolerances, 2, kToleranceSource},
-    {"linear: c0 finite", &LinearWithInfiniteCoefficients, 1, kLinearSource},
-    {"linear: c1 finite", &LinearWithInfiniteCoefficients, 2, kLinearSource},
-    {"linear: root finite", &LinearWithInfiniteCoefficients, 3, kLinearSource},
-    {"linear: c0 finite", &LinearArrayWithInfiniteCoefficients, 1, kLinearSource},
-    {"quadratic: c0 finite", &QuadraticWithInfiniteCoefficients, 1, kQuadraticSource},
-    {"quadratic: c1 finite", &QuadraticWithInfiniteCoefficients, 2, kQuadraticSource},
-    {"quadratic: c2 finite", &QuadraticWithInfiniteCoefficients, 3, kQuadraticSource},
-    {"discriminant: a finite", &QuadraticWithInfiniteCoefficients, 4, kQuadraticSource},
-    {"discriminant: b finite", &QuadraticWithInfiniteCoefficients, 5, kQuadraticSource},
-    {"discriminant: c finite", &QuadraticWithInfiniteCoefficients, 6, kQuadraticSource},
-    {"quadratic: c2 finite", &QuadraticArrayWithInfiniteCoefficients, 3, kQuadraticSource},
-    {"quadratic: x2 > x1", &QuadraticWithSharedRoot, 1, kQuadraticSource},
+    {"dev_le_tol: ta > 0", &DevLeTolWithBadTolerances, 1, kToleranceSource, false},
+    {"dev_le_tol: tr > 0", &DevLeTolWithBadTolerances, 2, kToleranceSource, false},
+    {"dev_le_tol: ta > 0", &ExportedDevLeTolWithBadTolerances, 1, kToleranceSource, false},
+    {"dev_le_tol: tr > 0", &ExportedDevLeTolWithBadTolerances, 2, kToleranceSource, false},
+    {"err_le_tol: ta > 0", &ErrLeTolWithBadTolerances, 1, kToleranceSource, false},
+    {"err_le_tol: tr > 0", &ErrLeTolWithBadTolerances, 2, kToleranceSource, false},
+    {"err_le_tol: ta > 0", &ExportedErrLeTolWithBadTolerances, 1, kToleranceSource, false},
+    {"err_le_tol: tr > 0", &ExportedErrLeTolWithBadTolerances, 2, kToleranceSource, false},
+    {"linear: c0 finite", &LinearWithInfiniteCoefficients, 1, kLinearSource, false},
+    {"linear: c1 finite", &LinearWithInfiniteCoefficients, 2, kLinearSource, false},
+    {"linear: root finite", &LinearWithInfiniteCoefficients, 3, kLinearSource, true},
+    {"linear: c0 finite", &LinearArrayWithInfiniteCoefficients, 1, kLinearSource, false},
+    {"quadratic: c0 finite", &QuadraticWithInfiniteCoefficients, 1, kQuadraticSource, false},
+    {"quadratic: c1 finite", &QuadraticWithInfiniteCoefficients, 2, kQuadraticSource, false},
+    {"quadratic: c2 finite", &QuadraticWithInfiniteCoefficients, 3, kQuadraticSource, false},
+    {"discriminant: a finite", &QuadraticWithInfiniteCoefficients, 4, kQuadraticSource, false},
+    {"discriminant: b finite", &QuadraticWithInfiniteCoefficients, 5, kQuadraticSource, false},
+    {"discriminant: c finite", &QuadraticWithInfiniteCoefficients, 6, kQuadraticSource, false},
+    {"quadratic: c2 finite", &QuadraticArrayWithInfiniteCoefficients, 3, kQuadraticSource, false},
+    {"quadratic: x2 > x1", &QuadraticWithSharedRoot, 1, kQuadraticSource, true},
     {"quadratic, dominant linear term: x2 > x1", &QuadraticWithDominantLinearTermAndSharedRoot, 1,
-     kQuadraticSource},
+     kQuadraticSource, true},
 };
 constexpr std::size_t kDistinctChecks = 15;
 
+// Each check passes the hook its own file, named relative to the source root, and its own line;
+// the rows name each check of the library once.
+TEST(HookSites, EveryCheckReportsItsSourceAndALineOfItsOwn) {
+  ASSERT_NE(Library(), nullptr) << dlerror();
+  std::set<std::string> checks;
+  std::set<std::pair<std::string, int>> sites;
+  for (const CheckRow& row : kCheckRows) {
+    SCOPED_TRACE(row.check);
+    const std::vector<HookCall> failing = FailingSites(row.operation);
+    ASSERT_GE(failing.size(), static_cast<std::size_t>(row.failing_call));
+    const HookCall& site = failing[static_cast<std::size_t>(row.failing_call - 1)];
+    EXPECT_EQ(site.file, row.source);
+    EXPECT_GT(site.line, 0);
+    checks.insert(row.check);
+    sites.insert({site.file, site.line});
+  }
+  EXPECT_EQ(checks.size(), kDistinctChecks);
+  EXPECT_EQ(sites.size(), checks.size());
+}
+
 // A hook that throws from any check: the exception reaches the caller, no later check of the
-// operation runs, and no module-level value changes.
+// operation runs, results stored before the check keep their values and none is stored after it,
+// and no module-level value changes.
 TEST(ThrowingHook, ExceptionFromEveryCheckReachesTheCallerAndChangesNoModuleValue) {
   ASSERT_NE(Library(), nullptr) << dlerror();
   for (const CheckRow& row : kCheckRows) {
     SCOPED_TRACE(row.check);
     const std::vector<HookCall> sites = FailingSites(row.operation);
     ASSERT_GE(sites.size(), static_cast<std::size_t>(row.failing_call));
-    const HookCall& site = sites[row.failing_call - 1];
-    EXPECT_TRUE(FromSource(site, row.source)) << site.file;
+    const HookCall& site = sites[static_cast<std::size_t>(row.failing_call - 1)];
 
     const std::vector<std::uint64_t> before = ModuleState();
     hook_calls = 0;
     throw_on_call = row.failing_call;
     bool thrown = false;
+    Outputs outputs;
     {
       const ScopedHook hook(&ThrowOnChosenCall);
       try {
-        row.operation();
+        row.operation(outputs);
       } catch (const FailedCheck& failed) {
         thrown = true;
         EXPECT_EQ(failed.site, site);
@@ -258,23 +278,12 @@ TEST(ThrowingHook, ExceptionFromEveryCheckReachesTheCallerAndChangesNoModuleValu
     }
     EXPECT_TRUE(thrown);
     EXPECT_EQ(hook_calls, row.failing_call);
+    EXPECT_EQ(outputs.Untouched(), !row.after_stores);
+    if (row.after_stores) {
+      EXPECT_EQ(outputs.n, UncheckedOutputs(row.operation).n);
+    }
     EXPECT_EQ(ModuleState(), before);
   }
-}
-
-// The rows name each check of the library once, and every check reports a site of its own.
-TEST(ThrowingHook, EveryCheckHasItsOwnSite) {
-  std::set<std::string> checks;
-  std::set<std::pair<std::string, int>> sites;
-  for (const CheckRow& row : kCheckRows) {
-    const std::vector<HookCall> failing = FailingSites(row.operation);
-    ASSERT_GE(failing.size(), static_cast<std::size_t>(row.failing_call)) << row.check;
-    const HookCall& site = failing[row.failing_call - 1];
-    checks.insert(row.check);
-    sites.insert({site.file.substr(site.file.find_last_of('/') + 1), site.line});
-  }
-  EXPECT_EQ(checks.size(), kDistinctChecks);
-  EXPECT_EQ(sites.size(), checks.size());
 }
 
 std::vector<HookCall> first_hook_sites;
@@ -288,26 +297,35 @@ void FirstHookThenReplace(const char* file, int line) {
 }
 
 // A hook that installs another hook, or removes itself, at its first call: the next check of the
-// same operation already goes to the replacement, or to no hook.
+// same operation already goes to the replacement, or to no hook, and the results are those of a
+// run without a hook. Every operation with more than one failing check.
 TEST(ReplacingHook, NextCheckOfTheSameOperationGoesToTheReplacement) {
-  void (*const operations[])() = {&DevLeTolWithBadTolerances, &LinearWithInfiniteCoefficients,
-                                  &QuadraticWithInfiniteCoefficients};
+  ASSERT_NE(Library(), nullptr) << dlerror();
+  const Operation operations[] = {
+      &DevLeTolWithBadTolerances,         &ErrLeTolWithBadTolerances,
+      &ExportedDevLeTolWithBadTolerances, &ExportedErrLeTolWithBadTolerances,
+      &LinearWithInfiniteCoefficients,    &LinearArrayWithInfiniteCoefficients,
+      &QuadraticWithInfiniteCoefficients, &QuadraticArrayWithInfiniteCoefficients};
   const ctb_assertion_handler_type replacements[] = {&SecondHook, nullptr};
-  for (void (*const operation)() : operations) {
+  for (const Operation operation : operations) {
     const std::vector<HookCall> sites = FailingSites(operation);
     ASSERT_GE(sites.size(), 2u);
+    const Outputs unchecked = UncheckedOutputs(operation);
     for (const ctb_assertion_handler_type replacement : replacements) {
+      SCOPED_TRACE(sites[0]);
       SCOPED_TRACE(replacement == nullptr ? "removes itself" : "installs another hook");
       first_hook_sites.clear();
       second_hook_sites.clear();
       replacement_hook = replacement;
       const ScopedHook hook(&FirstHookThenReplace);
-      operation();
+      Outputs outputs;
+      operation(outputs);
       EXPECT_EQ(ctb_assertion_handler, replacement);
       ASSERT_EQ(first_hook_sites.size(), 1u);
       EXPECT_EQ(first_hook_sites[0], sites[0]);
       const std::vector<HookCall> rest(sites.begin() + 1, sites.end());
       EXPECT_EQ(second_hook_sites, replacement == nullptr ? std::vector<HookCall>{} : rest);
+      EXPECT_EQ(outputs.Bits(), unchecked.Bits());
     }
   }
 }
@@ -316,9 +334,9 @@ TEST(ReplacingHook, NextCheckOfTheSameOperationGoesToTheReplacement) {
 enum Source { kTolerance, kLinear, kQuadratic, kOther, kSourceCount };
 
 Source SourceOf(const char* file) {
-  if (std::strstr(file, kToleranceSource) != nullptr) return kTolerance;
-  if (std::strstr(file, kLinearSource) != nullptr) return kLinear;
-  if (std::strstr(file, kQuadraticSource) != nullptr) return kQuadratic;
+  if (std::strcmp(file, kToleranceSource) == 0) return kTolerance;
+  if (std::strcmp(file, kLinearSource) == 0) return kLinear;
+  if (std::strcmp(file, kQuadraticSource) == 0) return kQuadratic;
   return kOther;
 }
 

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -15,9 +14,6 @@
 #include "zvmf_linear_equation.h"
 
 namespace {
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 struct SolveResult {
   int n;
@@ -110,7 +106,7 @@ CheckLines FindCheckLines() {
   EXPECT_EQ(hook.calls().size(), 3u);
   if (hook.calls().size() != 3u) return {-1, -1, -1};
   for (const HookCall& call : hook.calls())
-    EXPECT_TRUE(FromSource(call, "zvmf_linear_equation")) << call.file;
+    EXPECT_TRUE(FromSource(call, "src/zvmf_linear_equation.cpp")) << call.file;
   EXPECT_LT(hook.calls()[0].line, hook.calls()[1].line);
   EXPECT_LT(hook.calls()[1].line, hook.calls()[2].line);
   return {hook.calls()[0].line, hook.calls()[1].line, hook.calls()[2].line};
@@ -142,7 +138,7 @@ TEST(LinearEquationTest, FailedChecksCallTheHookInCheckOrder) {
     ExpectRootBits(result.x, c.x_bits);
     std::vector<int> called_lines;
     for (const HookCall& call : hook.calls()) {
-      EXPECT_TRUE(FromSource(call, "zvmf_linear_equation")) << call.file;
+      EXPECT_TRUE(FromSource(call, "src/zvmf_linear_equation.cpp")) << call.file;
       called_lines.push_back(call.line);
     }
     EXPECT_EQ(called_lines, c.lines);

@@ -58,8 +58,8 @@ TEST_P(QuadraticBatchTest, GivesWhatSolveGivesForShortCounts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hook, QuadraticBatchTest, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) {
-                           return info.param ? "Recording" : "None";
+                         [](const testing::TestParamInfo<bool>& hook_info) {
+                           return hook_info.param ? "Recording" : "None";
                          });
 
 TEST(QuadraticBatch, NoEquationsTouchesNoPointer) {

@@ -5,8 +5,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -14,6 +14,7 @@
 #include "reference/quad_reference.h"
 #include "support/double_bits.h"
 #include "support/solver_checks.h"
+#include "support/solver_contract.h"
 #include "zvmf_quadratic_equation.h"
 
 namespace {
@@ -22,14 +23,10 @@ using zvmf_test::QuadraticReference;
 using zvmf_test::SolveQuadraticReference;
 using zvmf_test::UlpError;
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-// Roots must lie this close to the exact roots, in units of the exact root's ulp (2^-1074 for
-// subnormal roots): the first-order error bound of the algorithm, as in test_quadratic_reference.
-constexpr double kRootUlpBound = 4.0;
+using zvmf_test::kQuadraticRootUlpBound;
 
-constexpr const char* kQuadraticSource = "zvmf_quadratic_equation";
-constexpr const char* kLinearSource = "zvmf_linear_equation";
+constexpr const char* kQuadraticSource = "src/zvmf_quadratic_equation.cpp";
+constexpr const char* kLinearSource = "src/zvmf_linear_equation.cpp";
 
 struct Roots {
   int n;
@@ -130,8 +127,8 @@ TEST(QuadraticEquationTest, NearDoubleRootKeepsTwoRootsAcrossTheRange) {
     ScopedHookRecorder hook;
     const Roots roots = Solve(c0, c1, c2);
     ASSERT_EQ(roots.n, 2);
-    EXPECT_LE(UlpError(roots.x1, reference.x1), kRootUlpBound) << roots.x1;
-    EXPECT_LE(UlpError(roots.x2, reference.x2), kRootUlpBound) << roots.x2;
+    EXPECT_LE(UlpError(roots.x1, reference.x1), kQuadraticRootUlpBound) << roots.x1;
+    EXPECT_LE(UlpError(roots.x2, reference.x2), kQuadraticRootUlpBound) << roots.x2;
     EXPECT_NE(roots.x1, std::ldexp(plain_double_root, scaling.shift));
     EXPECT_LT(roots.x1, roots.x2);
     EXPECT_TRUE(hook.calls().empty());
@@ -142,8 +139,8 @@ TEST(QuadraticEquationTest, NearDoubleRootKeepsTwoRootsAcrossTheRange) {
 }
 
 // Coefficients whose products overflow or underflow, or that are subnormal: the count must be that
-// of the exact equation and the roots within kRootUlpBound of the exact ones, with no hook call
-// beyond the order check, which fails only where the two roots round to the same double.
+// of the exact equation and the roots within kQuadraticRootUlpBound of the exact ones, with no hook
+// call beyond the order check, which fails only where the two roots round to the same double.
 struct ReferenceCase {
   const char* name;
   double c0;
@@ -176,23 +173,11 @@ const ReferenceCase kRangeCases[] = {
 TEST(QuadraticEquationTest, OverflowAndUnderflowAreAvoided) {
   for (const ReferenceCase& c : kRangeCases) {
     SCOPED_TRACE(c.name);
-    const QuadraticReference reference = SolveQuadraticReference(c.c0, c.c1, c.c2);
-    ScopedHookRecorder hook;
-    const Roots roots = Solve(c.c0, c.c1, c.c2);
-    ASSERT_EQ(roots.n, reference.count);
-    if (reference.count == 0) {
-      EXPECT_EQ(bits(roots.x1), kUntouchedBits);
-      EXPECT_EQ(bits(roots.x2), kUntouchedBits);
-      EXPECT_TRUE(hook.calls().empty());
-      continue;
-    }
-    EXPECT_LE(UlpError(roots.x1, reference.x1), kRootUlpBound) << roots.x1;
-    EXPECT_LE(UlpError(roots.x2, reference.x2), kRootUlpBound) << roots.x2;
-    EXPECT_LE(roots.x1, roots.x2);
-    if (reference.x1.value == 0) EXPECT_EQ(bits(roots.x1), bits(reference.x1.rounded));
-    if (reference.x2.value == 0) EXPECT_EQ(bits(roots.x2), bits(reference.x2.rounded));
-    const bool order_check_fails = reference.distinct && !(roots.x2 > roots.x1);
-    EXPECT_EQ(hook.calls().size(), order_check_fails ? 1u : 0u);
+    const zvmf_test::QuadraticOutcome outcome = zvmf_test::SolveQuadraticCounted(c.c0, c.c1, c.c2);
+    const zvmf_test::QuadraticVerdict verdict =
+        zvmf_test::CheckQuadraticContract(c.c0, c.c1, c.c2, outcome, kQuadraticRootUlpBound);
+    EXPECT_EQ(verdict.violations, std::vector<std::string>{});
+    EXPECT_EQ(verdict.roots_measured, SolveQuadraticReference(c.c0, c.c1, c.c2).count == 2);
   }
 }
 
@@ -262,7 +247,7 @@ TEST(QuadraticEquationTest, NanCoefficientGivesNoRootsAndCallsTheHook) {
   const FinitenessCheckLines lines = FindFinitenessCheckLines();
   ASSERT_EQ(lines.solver.size(), 3u);
   const double finite[] = {2.0, -3.0, 1.0};
-  for (int position = 0; position < 3; ++position) {
+  for (std::size_t position = 0; position < 3; ++position) {
     SCOPED_TRACE(testing::Message() << "NaN c" << position);
     double c[] = {finite[0], finite[1], finite[2]};
     c[position] = kNaN;

@@ -5,9 +5,10 @@
 //       subnormal roots; +-inf only for an exact root beyond the largest double);
 //   (c) wherever the unscaled algorithm meets no overflow, underflow or subnormal value, the result
 //       is bit for bit the unscaled algorithm's.
-// Also: roots come back ascending, zero roots carry the sign of the reference's formula, roots are
-// written only when the count says so, and the hook is called only by the order check, and only
-// where two distinct roots round to the same double.
+// Also the rest of the solver's contract (support/solver_contract.h): roots come back ascending,
+// zero roots carry the sign of the reference's formula, roots are written only when the count says
+// so, and the hook is called only by the order check, and only where two distinct roots round to
+// the same double.
 //
 // ZVMF_REFERENCE_EQUATIONS sets the number of equations per category (default 20000). Each category
 // prints its worst ulp error and records it as the test property worst_ulp.
@@ -19,15 +20,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <utility>
 
-#include "ctb_assertion.h"
 #include "reference/quad_reference.h"
 #include "reference/quadratic_categories.h"
 #include "reference/unscaled_quadratic.h"
+#include "support/case_names.h"
 #include "support/double_bits.h"
-#include "zvmf_quadratic_equation.h"
+#include "support/solver_contract.h"
 
 namespace {
 
@@ -39,8 +41,6 @@ using zvmf_test::Quad;
 using zvmf_test::QuadraticReference;
 using zvmf_test::Random;
 
-constexpr uint64_t kUntouchedBits = 0x7FF85EED0BADF00Dull;
-constexpr int kUntouchedCount = 12345;
 constexpr int kDefaultEquationsPerCategory = 20000;
 constexpr int kMaxReportedFailures = 5;
 
@@ -119,8 +119,12 @@ TEST(QuadReferenceTest, SolvesEquationsWithKnownRoots) {
     const QuadraticReference reference = zvmf_test::SolveQuadraticReference(c.c.c0, c.c.c1, c.c.c2);
     EXPECT_EQ(reference.count, c.count);
     EXPECT_EQ(reference.distinct, c.distinct);
-    if (c.x1 != kUnset) EXPECT_EQ(bits(reference.x1.rounded), bits(c.x1));
-    if (c.x2 != kUnset) EXPECT_EQ(bits(reference.x2.rounded), bits(c.x2));
+    if (c.x1 != kUnset) {
+      EXPECT_EQ(bits(reference.x1.rounded), bits(c.x1));
+    }
+    if (c.x2 != kUnset) {
+      EXPECT_EQ(bits(reference.x2.rounded), bits(c.x2));
+    }
   }
 }
 
@@ -152,78 +156,37 @@ TEST(QuadReferenceTest, UlpErrorCountsUnitsOfTheExactRoot) {
   }
 }
 
-int hook_calls = 0;
-void CountHookCall(const char*, int) { ++hook_calls; }
-
-class ScopedHookCounter {
- public:
-  ScopedHookCounter() : previous_(ctb_assertion_handler) {
-    hook_calls = 0;
-    ctb_assertion_handler = &CountHookCall;
-  }
-  ~ScopedHookCounter() { ctb_assertion_handler = previous_; }
-
- private:
-  ctb_assertion_handler_type previous_;
-};
-
 struct Tally {
   int equations = 0;
   int with_roots = 0;
   int compared_with_unscaled = 0;
-  int out_of_order = 0;
   int equal_distinct_roots = 0;
   double worst_ulp = 0.0;
   Coefficients worst{};
   int failures = 0;
 };
 
-// Checks one equation, adding to the tally; reports the first few failures with their
+// Checks one equation against the solver's contract and, where the unscaled algorithm stays in
+// range, against that algorithm, adding to the tally; reports the first few failures with their
 // coefficients in hexadecimal.
 void CheckEquation(const Coefficients& c, double ulp_bound, bool tame, Tally& tally) {
-  const QuadraticReference reference = zvmf_test::SolveQuadraticReference(c.c0, c.c1, c.c2);
-  int n = kUntouchedCount;
-  double x1 = from_bits(kUntouchedBits);
-  double x2 = from_bits(kUntouchedBits);
-  {
-    ScopedHookCounter counter;
-    ZvMfQuadraticEquation::solve(c.c0, c.c1, c.c2, n, x1, x2);
-  }
+  const zvmf_test::QuadraticOutcome outcome = zvmf_test::SolveQuadraticCounted(c.c0, c.c1, c.c2);
+  const zvmf_test::QuadraticVerdict verdict =
+      zvmf_test::CheckQuadraticContract(c.c0, c.c1, c.c2, outcome, ulp_bound);
+  const int n = outcome.n;
+  const double x1 = outcome.x1;
+  const double x2 = outcome.x2;
   ++tally.equations;
   std::string problems;
-  const auto fail = [&](const std::string& what) { problems += "\n  " + what; };
-
-  if (n != reference.count)
-    fail("count " + std::to_string(n) + ", exact count " + std::to_string(reference.count));
-  if (n == 2 && reference.count == 2) {
+  const auto fail = [&problems](const std::string& what) { problems += "\n  " + what; };
+  for (const std::string& violation : verdict.violations) fail(violation);
+  if (verdict.roots_measured) {
     ++tally.with_roots;
-    const std::pair<double, zvmf_test::ReferenceRoot> roots[] = {{x1, reference.x1},
-                                                                 {x2, reference.x2}};
-    for (const auto& [computed, exact] : roots) {
-      const double error = zvmf_test::UlpError(computed, exact);
-      if (error > tally.worst_ulp) {
-        tally.worst_ulp = error;
-        tally.worst = c;
-      }
-      if (!(error <= ulp_bound)) {
-        char text[160];
-        std::snprintf(text, sizeof text, "root %a is %g ulps from %a", computed, error,
-                      exact.rounded);
-        fail(text);
-      }
-      if (exact.value == 0 && bits(computed) != bits(exact.rounded)) fail("sign of a zero root");
+    if (verdict.worst_ulp > tally.worst_ulp) {
+      tally.worst_ulp = verdict.worst_ulp;
+      tally.worst = c;
     }
-    if (x1 > x2) ++tally.out_of_order;
-    if (reference.distinct && x1 == x2) ++tally.equal_distinct_roots;
-    if (!(x1 <= x2)) fail("roots out of order");
-    const int expected_hook_calls = reference.distinct && !(x2 > x1) ? 1 : 0;
-    if (hook_calls != expected_hook_calls) {
-      fail(std::to_string(hook_calls) + " hook calls, expected " +
-           std::to_string(expected_hook_calls));
-    }
-  } else {
-    if (hook_calls != 0) fail("hook called");
-    if (bits(x1) != kUntouchedBits || bits(x2) != kUntouchedBits) fail("roots written");
+    if (verdict.distinct && x1 == x2) ++tally.equal_distinct_roots;
   }
 
   const zvmf_test::UnscaledQuadraticResult unscaled =
@@ -250,6 +213,18 @@ void CheckEquation(const Coefficients& c, double ulp_bound, bool tame, Tally& ta
 
 class QuadraticReferenceTest : public testing::TestWithParam<Category> {};
 
+}  // namespace
+
+namespace zvmf_test {
+
+// GoogleTest prints a parameter it cannot print as its bytes, and its addresses change from run to
+// run; a category is known by its name.
+void PrintTo(const Category& category, std::ostream* out) { *out << category.name; }
+
+}  // namespace zvmf_test
+
+namespace {
+
 TEST_P(QuadraticReferenceTest, CountsAndRootsMatchTheExactEquation) {
   const Category& category = GetParam();
   Random random(category.seed);
@@ -259,9 +234,10 @@ TEST_P(QuadraticReferenceTest, CountsAndRootsMatchTheExactEquation) {
     CheckEquation(category.generate(random), category.ulp_bound, category.tame, tally);
   }
   EXPECT_EQ(tally.failures, 0) << "equations that failed";
-  EXPECT_EQ(tally.out_of_order, 0);
   EXPECT_GT(tally.with_roots, equations / 4) << "too few equations with roots to measure";
-  if (category.tame) EXPECT_EQ(tally.compared_with_unscaled, equations);
+  if (category.tame) {
+    EXPECT_EQ(tally.compared_with_unscaled, equations);
+  }
   RecordProperty("worst_ulp", testing::PrintToString(tally.worst_ulp));
   std::printf(
       "[ worst    ] %s: %.3f ulp (bound %.2f) at %s; %d equations, %d with roots, %d compared "
@@ -271,9 +247,7 @@ TEST_P(QuadraticReferenceTest, CountsAndRootsMatchTheExactEquation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Categories, QuadraticReferenceTest, testing::ValuesIn(kCategories),
-                         [](const testing::TestParamInfo<Category>& info) {
-                           return std::string(info.param.name);
-                         });
+                         NameMember());
 
 // The near-double category must really produce close roots: a discriminant tiny against B^2, and
 // relative root gaps in every binade from 2^-20 down to 2^-52.

@@ -287,13 +287,13 @@ constexpr int kInputCount = 1 << 16;
 
 // The hash of every result over the fixed input set, computed with the hook in `hook`.
 std::uint64_t HashEveryResult(ctb_assertion_handler_type hook, Tally& tally) {
-  const ctb_assertion_handler_type previous = ctb_assertion_handler;
   failed_checks = 0;
-  ctb_assertion_handler = hook;
   SplitMix64 random(kInputSeed);
   ResultHasher hash;
-  for (int i = 0; i < kInputCount; ++i) HashEveryOperation(hash, DrawInputs(random), tally);
-  ctb_assertion_handler = previous;
+  {
+    const ScopedHook installed(hook);
+    for (int i = 0; i < kInputCount; ++i) HashEveryOperation(hash, DrawInputs(random), tally);
+  }
   tally.failed_checks = failed_checks;
   return hash.value();
 }

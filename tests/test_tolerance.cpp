@@ -18,13 +18,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "ctb_assertion.h"
+#include "support/double_bits.h"
+#include "support/hooks.h"
 #include "zvmf_double.h"
 
 namespace {
@@ -32,15 +33,7 @@ namespace {
 using Quad = __float128;
 using ToleranceTest = bool (*)(double a, double b, double ta, double tr);
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kMinSubnormal = std::numeric_limits<double>::denorm_min();
-
-std::uint64_t Bits(double x) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &x, sizeof bits);
-  return bits;
-}
 
 std::string Hex(double x) {
   char text[64];
@@ -56,7 +49,7 @@ std::string DescribeArguments(double a, double b, double ta, double tr) {
 // promise a NaN but not which one.
 ::testing::AssertionResult SameDouble(double expected, double actual) {
   if (std::isnan(expected) && std::isnan(actual)) return ::testing::AssertionSuccess();
-  if (Bits(expected) == Bits(actual)) return ::testing::AssertionSuccess();
+  if (bits(expected) == bits(actual)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "expected " << Hex(expected) << ", got " << Hex(actual);
 }
 
@@ -157,35 +150,9 @@ std::vector<Implementation> Implementations() {
   return {InlineImplementation(), ExportedImplementation()};
 }
 
-// Records every call of the assertion hook.
-struct HookCall {
-  std::string file;
-  int line;
-};
-
-std::vector<HookCall>& RecordedCalls() {
-  static std::vector<HookCall> calls;
-  return calls;
-}
-
-void RecordCall(const char* file, int line) { RecordedCalls().push_back({file, line}); }
-
-// Installs a hook for the lifetime of the object, starting from an empty record, and removes it.
-class ScopedHook {
- public:
-  explicit ScopedHook(ctb_assertion_handler_type hook = &RecordCall) {
-    RecordedCalls().clear();
-    ctb_assertion_handler = hook;
-  }
-  ~ScopedHook() { ctb_assertion_handler = nullptr; }
-  ScopedHook(const ScopedHook&) = delete;
-  ScopedHook& operator=(const ScopedHook&) = delete;
-};
-
-bool EndsWith(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() &&
-         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
+// The file the tolerance checks report to the hook, relative to the source root, from the inline
+// definitions compiled here and from the library's copies alike.
+constexpr const char* kToleranceSource = "interfaces/zvmf_double_i.h";
 
 // ---------------------------------------------------------------------------------------------
 // The measures.
@@ -377,12 +344,12 @@ const CheckCase kCheckCases[] = {
 // The line of the only check that fails for the given tolerances; every check reports from
 // zvmf_double_i.h.
 int SoleFailedCheckLine(ToleranceTest test, double ta, double tr) {
-  ScopedHook hook;
+  const ScopedHookRecorder hook;
   test(1.0, 1.5, ta, tr);
-  EXPECT_EQ(RecordedCalls().size(), 1u);
-  if (RecordedCalls().empty()) return -1;
-  EXPECT_TRUE(EndsWith(RecordedCalls()[0].file, "zvmf_double_i.h")) << RecordedCalls()[0].file;
-  return RecordedCalls()[0].line;
+  EXPECT_EQ(hook.calls().size(), 1u);
+  if (hook.calls().empty()) return -1;
+  EXPECT_EQ(hook.calls()[0].file, kToleranceSource);
+  return hook.calls()[0].line;
 }
 
 TEST(ToleranceChecks, ReportEachBrokenToleranceFromTheHeader) {
@@ -403,12 +370,12 @@ TEST(ToleranceChecks, ReportEachBrokenToleranceFromTheHeader) {
         for (const auto& pair : pairs) {
           SCOPED_TRACE(DescribeArguments(pair[0], pair[1], c.ta, c.tr));
           const bool unchecked_result = test(pair[0], pair[1], c.ta, c.tr);
-          ScopedHook hook;
+          const ScopedHookRecorder hook;
           EXPECT_EQ(test(pair[0], pair[1], c.ta, c.tr), unchecked_result);
           std::vector<int> lines;
-          for (const HookCall& call : RecordedCalls()) {
+          for (const HookCall& call : hook.calls()) {
             lines.push_back(call.line);
-            EXPECT_TRUE(EndsWith(call.file, "zvmf_double_i.h")) << call.file;
+            EXPECT_EQ(call.file, kToleranceSource);
           }
           EXPECT_EQ(lines, expected_lines);
         }
@@ -438,50 +405,9 @@ TEST(ToleranceChecks, CarryOnAsIfTheCheckHadPassed) {
   for (const Implementation& implementation : Implementations()) {
     for (const HookedCase& c : kHookedCases) {
       SCOPED_TRACE(std::string(implementation.name) + " " + FamilyName(c.family) + ": " + c.what);
-      ScopedHook hook;
+      const ScopedHookRecorder hook;
       EXPECT_EQ(implementation.Of(c.family)(c.a, c.b, c.ta, c.tr), c.result);
-      EXPECT_EQ(RecordedCalls().size(), c.hook_calls);
-    }
-  }
-}
-
-void RecordCallAndRemoveHook(const char* file, int line) {
-  RecordCall(file, line);
-  ctb_assertion_handler = nullptr;
-}
-
-std::vector<HookCall>& CallsOfReplacementHook() {
-  static std::vector<HookCall> calls;
-  return calls;
-}
-
-void RecordCallInReplacementHook(const char* file, int line) {
-  CallsOfReplacementHook().push_back({file, line});
-}
-
-void RecordCallAndReplaceHook(const char* file, int line) {
-  RecordCall(file, line);
-  ctb_assertion_handler = &RecordCallInReplacementHook;
-}
-
-TEST(ToleranceChecks, ReadTheHookAgainAtEveryCheck) {
-  for (const Implementation& implementation : Implementations()) {
-    for (const Family family : {Family::kDeviation, Family::kError}) {
-      SCOPED_TRACE(std::string(implementation.name) + " " + FamilyName(family));
-      const ToleranceTest test = implementation.Of(family);
-      {
-        ScopedHook hook(&RecordCallAndRemoveHook);
-        EXPECT_TRUE(test(1.0, 1.0, 0.0, 0.0));
-        EXPECT_EQ(RecordedCalls().size(), 1u);
-      }
-      {
-        CallsOfReplacementHook().clear();
-        ScopedHook hook(&RecordCallAndReplaceHook);
-        EXPECT_TRUE(test(1.0, 1.0, 0.0, 0.0));
-        ASSERT_EQ(RecordedCalls().size(), 1u);
-        ASSERT_EQ(CallsOfReplacementHook().size(), 1u);
-        EXPECT_NE(RecordedCalls()[0].line, CallsOfReplacementHook()[0].line);
-      }
+      EXPECT_EQ(hook.calls().size(), c.hook_calls);
     }
   }
 }

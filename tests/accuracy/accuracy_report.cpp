@@ -25,6 +25,7 @@
 #include "peer_quadratic.h"
 #include "reference/quad_reference.h"
 #include "reference/quadratic_categories.h"
+#include "support/solver_contract.h"
 #include "textbook_quadratic.h"
 #include "zvmf_quadratic_equation.h"
 
@@ -44,6 +45,8 @@ constexpr int kMagnitudeBinWidth = 32;
 // The plots draw errors from here up, infinite ones included, at this height.
 constexpr double kPlotCeilingUlp = 1e20;
 constexpr double kPercentile = 0.99;
+// Contract violations of the library printed before the report gives up.
+constexpr std::size_t kMaxPrintedViolations = 10;
 
 // A solver's answer, the same for all four: count 0 (no real root) or 2 with the roots x1 <= x2
 // (equal for a double root).
@@ -145,7 +148,23 @@ struct Results {
   long double_roots_left_out_of_gaps = 0;
   // All equations, by the bin of the largest binary exponent of their coefficients.
   std::map<int, SolverTallies> by_magnitude_bin;
+  // Where the library broke its contract (support/solver_contract.h) with the reference test's
+  // bound of the category: the equation and what went wrong.
+  std::vector<std::string> contract_violations;
 };
+
+// Holds the library to its contract on c, as the reference test does.
+void CheckContract(const Category& category, const Coefficients& c,
+                   std::vector<std::string>& violations) {
+  const zvmf_test::QuadraticVerdict verdict = zvmf_test::CheckQuadraticContract(
+      c.c0, c.c1, c.c2, zvmf_test::SolveQuadraticCounted(c.c0, c.c1, c.c2), category.ulp_bound);
+  for (const std::string& violation : verdict.violations) {
+    char equation[160];
+    std::snprintf(equation, sizeof equation, "%s: c0 = %a, c1 = %a, c2 = %a: ", category.name, c.c0,
+                  c.c1, c.c2);
+    violations.push_back(equation + violation);
+  }
+}
 
 // floor(log2 |x2 - x1| / max(|x1|, |x2|)) of the exact roots.
 int RelativeGapBinade(const QuadraticReference& reference) {
@@ -179,6 +198,7 @@ Results Measure(int equations_per_category) {
       } else if (category.tame && reference.count == 2) {
         ++results.double_roots_left_out_of_gaps;
       }
+      CheckContract(category, c, results.contract_violations);
       SolverTallies& magnitude_bin = results.by_magnitude_bin[MagnitudeBin(c)];
       for (std::size_t s = 0; s < kSolverCount; ++s) {
         const Outcome outcome = Compare(kSolvers[s].solve(c), reference);
@@ -410,6 +430,16 @@ int main(int argc, char** argv) {
   }
   const std::string directory = argv[1];
   Results results = Measure(equations_per_category);
+  // Figures of a library that breaks its contract would describe a fault, not the solver.
+  if (!results.contract_violations.empty()) {
+    std::fprintf(stderr, "%zu violations of the solver's contract; no report written. The first:\n",
+                 results.contract_violations.size());
+    const std::size_t shown = std::min(kMaxPrintedViolations, results.contract_violations.size());
+    for (std::size_t i = 0; i < shown; ++i) {
+      std::fprintf(stderr, "  %s\n", results.contract_violations[i].c_str());
+    }
+    return 1;
+  }
   WriteReport(directory + "/accuracy.md", results, equations_per_category, argv[2]);
   WriteBins(directory + "/accuracy_gap.dat", "relative_gap", results.by_gap_binade, 1.0, true);
   WriteBins(directory + "/accuracy_magnitude.dat", "largest_exponent", results.by_magnitude_bin,

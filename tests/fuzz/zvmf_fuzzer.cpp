@@ -5,9 +5,11 @@
 // 113 >= 2 * 53 + 2), and from the quad reference solvers. It checks
 //   - classification, logr, signs, abs, scalr, ceil, floor, sqrt, mod, max, min, the deviations
 //     and both tolerance tests, bit for bit (any NaN for a NaN);
-//   - the solvers' root counts, the roots (the linear one correctly rounded, the quadratic ones
-//     within kRootUlpBound ulps, in ascending order, zeros with the sign of the exact root), and
-//     that out-parameters the count does not cover keep a sentinel;
+//   - the solvers' root counts, the roots (the linear one correctly rounded, the quadratic ones by
+//     the contract of tests/support/solver_contract.h: within kQuadraticRootUlpBound ulps, in
+//     ascending order, zeros with the sign of the exact root), and that out-parameters the count
+//     does not cover keep a sentinel (the seed corpus holds an equation whose larger root is more
+//     than 2 ulps off);
 //   - that the hook is called exactly as often as preconditions fail, counted from the arguments:
 //     non-finite coefficients, tolerances that are not positive or NaN, a non-finite linear root,
 //     two distinct roots that do not come out in increasing order;
@@ -24,10 +26,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "ctb_assertion.h"
 #include "reference/quad_reference.h"
 #include "support/double_bits.h"
+#include "support/hooks.h"
+#include "support/sentinels.h"
+#include "support/solver_contract.h"
 #include "zvmf_double.h"
 #include "zvmf_linear_equation.h"
 #include "zvmf_quadratic_equation.h"
@@ -36,21 +42,8 @@ namespace {
 
 using zvmf_test::Quad;
 
-// How close the quadratic roots must lie to the exact ones, in ulps of the exact root (2^-1074
-// for subnormal roots). With u = 2^-53, each rounded step adds a relative error of at most u: the
-// discriminant carries at most 2u (b^2 - c0 c2 without cancellation, or 4u where the plain
-// difference is used next to the cancellation threshold, of which its square root keeps half),
-// its square root one more u, the sum q = B + sign(B) sqrt(D) one more, and each root's quotient
-// one more: at most 4u in all, and an ulp is at least u relative. (The seed corpus holds an
-// equation whose larger root is more than 2 ulps off.)
-constexpr double kRootUlpBound = 4.0;
 // Groups of four doubles looked at per input.
 constexpr std::size_t kMaxGroups = 32;
-
-// Stored in out-parameters before each call, to show which ones an operation wrote: the sentinels
-// of tests/support/solver_checks.h, which brings in GoogleTest and so is not included here.
-constexpr std::int64_t kUntouchedCount = 12345;
-constexpr std::uint64_t kUntouchedRootBits = 0x7FF85EED0BADF00Du;
 
 const double* current_group = nullptr;
 
@@ -69,7 +62,6 @@ void Require(bool condition, const char* what) {
 }
 
 bool IsNan(double x) { return (bits(x) & 0x7FFFFFFFFFFFFFFFu) > 0x7FF0000000000000u; }
-bool IsFinite(double x) { return (bits(x) & 0x7FF0000000000000u) != 0x7FF0000000000000u; }
 bool SignBit(double x) { return (bits(x) >> 63) != 0; }
 int ExponentField(double x) { return static_cast<int>((bits(x) >> 52) & 0x7FF); }
 
@@ -94,12 +86,14 @@ void CountFailedCheck(const char*, int) { ++failed_checks; }
 // Returns the checked run's result; `checks` receives its number of failed checks.
 template <typename Result, typename Operation>
 Result RunWithAndWithoutHook(Operation operation, int& checks) {
-  ctb_assertion_handler = nullptr;
+  const ScopedHook no_hook(nullptr);
   const Result unchecked = operation();
   failed_checks = 0;
-  ctb_assertion_handler = &CountFailedCheck;
-  const Result checked = operation();
-  ctb_assertion_handler = nullptr;
+  Result checked;
+  {
+    const ScopedHook counting_hook(&CountFailedCheck);
+    checked = operation();
+  }
   checks = failed_checks;
   Require(std::memcmp(&unchecked, &checked, sizeof checked) == 0,
           "a failed check changed a result");
@@ -211,36 +205,13 @@ struct LinearResult {
 
 LinearResult SolveLinear(const double* c, bool array_overload) {
   int n = kUntouchedCount;
-  double x = from_bits(kUntouchedRootBits);
+  double x = from_bits(kUntouchedBits);
   if (array_overload) {
     ZvMfLinearEquation::solve(c, n, x);
   } else {
     ZvMfLinearEquation::solve(c[0], c[1], n, x);
   }
   return {n, bits(x)};
-}
-
-// What the linear solver must give for c0 + c1 x = 0: the count by comparisons of the
-// coefficients, the root -(c0 / c1) rounded once (from the reference for finite coefficients), and
-// the failed checks: one per non-finite coefficient and one for a non-finite root.
-struct LinearExpectation {
-  int n;
-  double root;
-  int checks;
-};
-
-LinearExpectation ExpectLinear(double c0, double c1) {
-  LinearExpectation expected;
-  if (IsFinite(c0) && IsFinite(c1)) {
-    const zvmf_test::LinearReference reference = zvmf_test::SolveLinearReference(c0, c1);
-    expected.n = reference.count;
-    expected.root = reference.root.rounded;
-  } else {
-    expected.n = Quad(c1) == 0 ? (Quad(c0) == 0 ? -1 : 0) : 1;
-    expected.root = Rounded(-(Quad(c0) / Quad(c1)));
-  }
-  expected.checks = !IsFinite(c0) + !IsFinite(c1) + (expected.n == 1 && !IsFinite(expected.root));
-  return expected;
 }
 
 void CheckLinear(const double* c) {
@@ -253,14 +224,14 @@ void CheckLinear(const double* c) {
   Require(std::memcmp(&result, &array_result, sizeof result) == 0 && checks == array_checks,
           "the linear array overload differs");
 
-  const LinearExpectation expected = ExpectLinear(c[0], c[1]);
+  const zvmf_test::LinearExpectation expected = zvmf_test::ExpectedLinear(c[0], c[1]);
   Require(result.n == expected.n, "linear root count");
   if (expected.n == 1) {
     RequireSame(from_bits(result.x), expected.root, "linear root");
   } else {
-    Require(result.x == kUntouchedRootBits, "linear root written without a root");
+    Require(result.x == kUntouchedBits, "linear root written without a root");
   }
-  RequireChecks(checks, expected.checks, "linear checks");
+  RequireChecks(checks, expected.failed_checks, "linear checks");
 }
 
 struct QuadraticResult {
@@ -273,8 +244,8 @@ enum class Roots { kSeparate, kArray, kShared };
 
 QuadraticResult SolveQuadratic(const double* c, Roots roots) {
   int n = kUntouchedCount;
-  double x1 = from_bits(kUntouchedRootBits);
-  double x2 = from_bits(kUntouchedRootBits);
+  double x1 = from_bits(kUntouchedBits);
+  double x2 = from_bits(kUntouchedBits);
   switch (roots) {
     case Roots::kSeparate:
       ZvMfQuadraticEquation::solve(c[0], c[1], c[2], n, x1, x2);
@@ -287,15 +258,6 @@ QuadraticResult SolveQuadratic(const double* c, Roots roots) {
       break;
   }
   return {n, bits(x1), bits(x2)};
-}
-
-void RequireQuadraticRoot(double computed, const zvmf_test::ReferenceRoot& root, const char* what) {
-  const double error = zvmf_test::UlpError(computed, root);
-  if (!(error <= kRootUlpBound) ||
-      (computed == 0.0 && SignBit(computed) != SignBit(root.rounded))) {
-    std::fprintf(stderr, "  root %a, reference %a, error %g ulp\n", computed, root.rounded, error);
-    Fail(what);
-  }
 }
 
 // c0 + c1 x + c2 x^2 = 0, solved with separate roots, through the array overload and with both
@@ -314,49 +276,22 @@ void CheckQuadratic(const double* c) {
           "the quadratic array overload differs");
   const double x1 = from_bits(result.x1);
   const double x2 = from_bits(result.x2);
-  const bool untouched = result.x1 == kUntouchedRootBits && result.x2 == kUntouchedRootBits;
 
-  const int non_finite = !IsFinite(c[0]) + !IsFinite(c[1]) + !IsFinite(c[2]);
-  // Whether the solver stored two distinct roots, after which it checks x2 > x1.
-  bool distinct;
-  if (Quad(c[2]) == 0) {
-    // The linear solver answers, after the quadratic solver's own finiteness checks.
-    const LinearExpectation linear = ExpectLinear(c[0], c[1]);
-    Require(result.n == linear.n, "quadratic root count, linear case");
-    if (linear.n == 1) RequireSame(x1, linear.root, "quadratic root, linear case");
-    Require(result.x2 == kUntouchedRootBits, "x2 written in the linear case");
-    if (linear.n != 1) Require(untouched, "root written without a root, linear case");
-    RequireChecks(checks, non_finite + linear.checks, "quadratic checks, linear case");
-    distinct = false;
-  } else if (non_finite == 0) {
-    const zvmf_test::QuadraticReference reference =
-        zvmf_test::SolveQuadraticReference(c[0], c[1], c[2]);
-    Require(result.n == reference.count, "quadratic root count");
-    if (reference.count == 2) {
-      RequireQuadraticRoot(x1, reference.x1, "smaller quadratic root");
-      RequireQuadraticRoot(x2, reference.x2, "larger quadratic root");
-      Require(x1 <= x2, "quadratic roots out of order");
-    } else {
-      Require(untouched, "root written without a root");
+  const zvmf_test::QuadraticOutcome outcome{static_cast<int>(result.n), x1, x2, checks};
+  const zvmf_test::QuadraticVerdict verdict = zvmf_test::CheckQuadraticContract(
+      c[0], c[1], c[2], outcome, zvmf_test::kQuadraticRootUlpBound);
+  if (!verdict.violations.empty()) {
+    std::fprintf(stderr, "  n = %d, x1 = %a, x2 = %a\n", outcome.n, x1, x2);
+    for (const std::string& violation : verdict.violations) {
+      std::fprintf(stderr, "  %s\n", violation.c_str());
     }
-    distinct = reference.distinct;
-    RequireChecks(checks, distinct && !(x2 > x1), "quadratic checks");
-  } else {
-    // Its finiteness checks, then the discriminant's for the same three values. A NaN makes the
-    // discriminant NaN, and so no root; an infinity makes it infinite or NaN, never zero, so that
-    // two stored roots are always two distinct ones.
-    const bool any_nan = IsNan(c[0]) || IsNan(c[1]) || IsNan(c[2]);
-    Require(any_nan ? result.n == 0 : result.n == 0 || result.n == 2,
-            "quadratic root count, non-finite coefficients");
-    if (result.n == 0) Require(untouched, "root written without a root, non-finite coefficients");
-    distinct = result.n == 2;
-    RequireChecks(checks, 2 * non_finite + (distinct && !(x2 > x1)),
-                  "quadratic checks, non-finite coefficients");
+    Fail("quadratic solver");
   }
+  const bool distinct = verdict.distinct;
 
   // One variable for both roots keeps the root stored last and always fails the order check.
   Require(shared.n == result.n, "quadratic root count, shared root");
-  Require(shared.x2 == kUntouchedRootBits, "shared root: the second variable was written");
+  Require(shared.x2 == kUntouchedBits, "shared root: the second variable was written");
   const std::uint64_t stored_last = result.n == 2 ? result.x2 : result.x1;
   RequireSame(from_bits(shared.x1), from_bits(stored_last), "shared root");
   RequireChecks(shared_checks, checks - (distinct && !(x2 > x1)) + distinct,

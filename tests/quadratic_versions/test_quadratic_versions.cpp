@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 
+#include "support/case_names.h"
 #include "support/quadratic_outcomes.h"
 #include "zvmf_quadratic_targets.h"
 
@@ -87,8 +88,6 @@ TEST_P(QuadraticVersionTest, BatchSolverGivesTheBaselineResults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, QuadraticVersionTest, testing::ValuesIn(kVersions),
-                         [](const testing::TestParamInfo<Version>& info) {
-                           return std::string(info.param.name);
-                         });
+                         NameMember());
 
 }  // namespace

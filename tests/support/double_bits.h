@@ -1,10 +1,11 @@
 // Bit-level view of doubles for tests that must tell apart the signs of zeros and the payloads of
-// NaNs, which comparisons with == cannot.
+// NaNs, which comparisons with == cannot, and the special values the tests use.
 #ifndef ZVMF_TESTS_SUPPORT_DOUBLE_BITS_H
 #define ZVMF_TESTS_SUPPORT_DOUBLE_BITS_H
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 // The IEEE 754 binary64 encoding of x.
 inline std::uint64_t bits(double x) {
@@ -19,6 +20,9 @@ inline double from_bits(std::uint64_t encoding) {
   std::memcpy(&x, &encoding, sizeof x);
   return x;
 }
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Encodings that several tests compare against.
 constexpr std::uint64_t kPositiveZeroBits = 0x0000000000000000;

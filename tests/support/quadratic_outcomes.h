@@ -159,7 +159,9 @@ inline std::vector<Outcome> SolveBatch(SolveBatchFunction solve_batch, const Equ
     EXPECT_EQ(bits(x[-1]), kUntouchedBits) << "written before the start";
     EXPECT_EQ(bits(x[count]), kUntouchedBits) << "written past the end";
   }
-  if (offset > 0) EXPECT_EQ(n_at[-1], kUntouchedCount) << "count written before the start";
+  if (offset > 0) {
+    EXPECT_EQ(n_at[-1], kUntouchedCount) << "count written before the start";
+  }
   EXPECT_EQ(n_at[count], kUntouchedCount) << "count written past the end";
   return outcomes;
 }

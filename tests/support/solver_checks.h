@@ -1,5 +1,5 @@
-// Shared pieces of the solver tests: sentinel out-parameters that show whether a solver wrote
-// them, and a hook that records every failed check.
+// Expectations of the GoogleTest solver tests: the roots bit for bit against a table, with a
+// stand-in for any written NaN. Brings in the sentinels and the hook recorder as well.
 #ifndef ZVMF_TESTS_SUPPORT_SOLVER_CHECKS_H
 #define ZVMF_TESTS_SUPPORT_SOLVER_CHECKS_H
 
@@ -7,15 +7,11 @@
 
 #include <cmath>
 #include <cstdint>
-#include <string>
-#include <vector>
 
-#include "ctb_assertion.h"
 #include "support/double_bits.h"
+#include "support/hooks.h"
+#include "support/sentinels.h"
 
-// A quiet NaN with a payload no arithmetic produces: a root still holding it was never written.
-constexpr std::uint64_t kUntouchedBits = 0x7FF85EED0BADF00Dull;
-constexpr int kUntouchedCount = 12345;
 // Stands for any NaN other than kUntouchedBits in a table of expected roots.
 constexpr std::uint64_t kAnyNaNBits = 0x7FF8000000000000ull;
 
@@ -26,35 +22,6 @@ inline void ExpectRootBits(double root, std::uint64_t expected_bits) {
   } else {
     EXPECT_EQ(bits(root), expected_bits) << root;
   }
-}
-
-struct HookCall {
-  std::string file;
-  int line;
-};
-
-// Installs a hook that records every call for the lifetime of the object.
-class ScopedHookRecorder {
- public:
-  ScopedHookRecorder() : previous_(ctb_assertion_handler) {
-    calls_.clear();
-    ctb_assertion_handler = &Record;
-  }
-  ScopedHookRecorder(const ScopedHookRecorder&) = delete;
-  ScopedHookRecorder& operator=(const ScopedHookRecorder&) = delete;
-  ~ScopedHookRecorder() { ctb_assertion_handler = previous_; }
-  const std::vector<HookCall>& calls() const { return calls_; }
-
- private:
-  static void Record(const char* file, int line) { calls_.push_back({file, line}); }
-
-  static inline std::vector<HookCall> calls_;
-  ctb_assertion_handler_type previous_;
-};
-
-// Whether the check that made `call` stands in a source whose path contains `source_name`.
-inline bool FromSource(const HookCall& call, const char* source_name) {
-  return call.file.find(source_name) != std::string::npos;
 }
 
 #endif  // ZVMF_TESTS_SUPPORT_SOLVER_CHECKS_H

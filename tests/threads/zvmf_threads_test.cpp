@@ -2,6 +2,7 @@
 // runs in a child process in which nothing has used them yet; every thread must see the exact
 // values. Run under ThreadSanitizer, the rounds also show that first use is free of data races.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -71,7 +72,7 @@ int count_threads_with_wrong_values() {
     threads.emplace_back([&, t] {
       ready.fetch_add(1);
       while (!go.load()) std::this_thread::yield();
-      observe(t, seen[t]);
+      observe(t, seen[static_cast<std::size_t>(t)]);
     });
   }
   while (ready.load() < kThreads) std::this_thread::yield();
@@ -80,7 +81,7 @@ int count_threads_with_wrong_values() {
 
   int wrong = 0;
   for (int t = 0; t < kThreads; ++t) {
-    const Observation& s = seen[t];
+    const Observation& s = seen[static_cast<std::size_t>(t)];
     if (s.inf_pos != kPositiveInfinityBits || s.inf_neg != kNegativeInfinityBits ||
         s.nan != kX86DefaultNanBits || s.max_with_nan != kX86DefaultNanBits || !s.has_inf ||
         !s.has_nan || !s.has_denormal) {

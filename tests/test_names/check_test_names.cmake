@@ -1,0 +1,36 @@
+# Lists the tests of BUILD_DIR with CTEST and fails for a name that is longer than max_length, that
+# holds a space or a '#' (the parameter value GoogleTest prints after a name), or when the
+# parameterised reference test is not named by its categories.
+#   cmake -DCTEST=... -DBUILD_DIR=... -P this
+set(max_length 120)
+execute_process(COMMAND ${CTEST} -N WORKING_DIRECTORY ${BUILD_DIR}
+                RESULT_VARIABLE status OUTPUT_VARIABLE listing)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "ctest -N failed in ${BUILD_DIR}")
+endif()
+string(REGEX MATCHALL "Test +#[0-9]+: [^\n]*" lines "${listing}")
+set(bad)
+set(reference_names 0)
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^Test +#[0-9]+: " "" name "${line}")
+  string(LENGTH "${name}" length)
+  if(length GREATER max_length OR name MATCHES "[ #]")
+    list(APPEND bad "${name}")
+  endif()
+  if(name MATCHES "^Categories/QuadraticReferenceTest\\.[A-Za-z]+/WellConditioned$")
+    math(EXPR reference_names "${reference_names} + 1")
+  endif()
+endforeach()
+list(LENGTH lines count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "ctest -N in ${BUILD_DIR} lists no tests")
+endif()
+if(bad)
+  list(JOIN bad "\n  " bad)
+  message(FATAL_ERROR "test names longer than ${max_length} or with a space or '#':\n  ${bad}")
+endif()
+if(NOT reference_names EQUAL 1)
+  message(FATAL_ERROR "the reference test of the category WellConditioned is not named "
+                      "Categories/QuadraticReferenceTest.<test>/WellConditioned")
+endif()
+message(STATUS "${count} test names checked")
