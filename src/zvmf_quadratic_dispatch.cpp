@@ -14,12 +14,23 @@ using SolveBatchFunction = void (*)(std::size_t, const double*, const double*, c
                                     double*, double*);
 
 // The resolvers run while the loader relocates the library, before any constructor, sanitizer
-// runtimes included: they read only the CPU model, which __builtin_cpu_init fills in first.
-#define ZVMF_RESOLVER extern "C" __attribute__((no_sanitize("address", "thread", "undefined")))
+// runtimes included, and may call nothing that is not relocated yet: they read only the CPU model,
+// which __builtin_cpu_init fills in first, and are left out of sanitizer and coverage
+// instrumentation, whose callbacks would be such calls.
+#if defined(__clang__)
+#define ZVMF_UNINSTRUMENTED \
+  __attribute__((no_sanitize("address", "thread", "undefined", "coverage"), always_inline))
+#else
+#define ZVMF_UNINSTRUMENTED \
+  __attribute__((no_sanitize("address", "thread", "undefined"), no_sanitize_coverage))
+#endif
+#define ZVMF_RESOLVER extern "C" ZVMF_UNINSTRUMENTED
 
-bool has_fma() { return __builtin_cpu_supports("avx") && __builtin_cpu_supports("fma"); }
-bool has_avx2() { return has_fma() && __builtin_cpu_supports("avx2"); }
-bool has_avx512() {
+ZVMF_UNINSTRUMENTED inline bool has_fma() {
+  return __builtin_cpu_supports("avx") && __builtin_cpu_supports("fma");
+}
+ZVMF_UNINSTRUMENTED inline bool has_avx2() { return has_fma() && __builtin_cpu_supports("avx2"); }
+ZVMF_UNINSTRUMENTED inline bool has_avx512() {
   return has_avx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
          __builtin_cpu_supports("avx512vl");
 }

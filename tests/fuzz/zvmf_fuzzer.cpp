@@ -16,9 +16,17 @@
 //   - that a failed check changes no result: every operation runs without a hook and again with a
 //     counting one, and both runs must agree bit for bit; the array overloads and the library's
 //     emitted copies of the inline tolerance tests must agree with the plain calls.
+//   - that solve_batch gives what solve gives, element by element and bit for bit, on the group's
+//     coefficients taken in eight orders and signs, one block of the widest batch version;
+//   - with ZVMF_FUZZ_FLUSH=1 in the environment, the quadratic solvers also while the thread
+//     flushes subnormals (MXCSR FTZ, DAZ and both): for normal or zero coefficients whose exact
+//     roots lie within [2^-1000, 2^1000] in magnitude, or that have none, the exact count and roots
+//     within kQuadraticRootUlpBound ulps; for tame ones (within [2^-250, 2^250], c0 and c1 may be
+//     zero) the bits of the unflushed call; and the batch solver equal to the scalar one.
 // On a violation it prints the group and what went wrong and aborts, so that libFuzzer keeps the
 // input.
 #include <dlfcn.h>
+#include <xmmintrin.h>
 
 #include <cmath>
 #include <cstddef>
@@ -298,6 +306,111 @@ void CheckQuadratic(const double* c) {
                 "quadratic checks, shared root");
 }
 
+// Eight equations from the group's values: c = (v0, v1, v2), (v1, v2, v3), (v2, v3, v0) and
+// (v3, v0, v1), each also with c1 negated.
+struct BatchEquations {
+  double c0[8], c1[8], c2[8];
+};
+
+BatchEquations GroupEquations(const double* v) {
+  BatchEquations equations;
+  for (int i = 0; i < 8; ++i) {
+    const int first = i % 4;
+    equations.c0[i] = v[first];
+    equations.c1[i] = i < 4 ? v[(first + 1) % 4] : -v[(first + 1) % 4];
+    equations.c2[i] = v[(first + 2) % 4];
+  }
+  return equations;
+}
+
+// solve_batch against solve on the group's equations, in the thread's current floating-point mode.
+void CheckBatch(const double* v) {
+  const BatchEquations e = GroupEquations(v);
+  int n[8];
+  double x1[8], x2[8];
+  for (int i = 0; i < 8; ++i) {
+    n[i] = kUntouchedCount;
+    x1[i] = x2[i] = from_bits(kUntouchedBits);
+  }
+  ZvMfQuadraticEquation::solve_batch(8, e.c0, e.c1, e.c2, n, x1, x2);
+  for (int i = 0; i < 8; ++i) {
+    int expected_n = kUntouchedCount;
+    double expected_x1 = from_bits(kUntouchedBits), expected_x2 = expected_x1;
+    ZvMfQuadraticEquation::solve(e.c0[i], e.c1[i], e.c2[i], expected_n, expected_x1, expected_x2);
+    if (n[i] != expected_n || bits(x1[i]) != bits(expected_x1) ||
+        bits(x2[i]) != bits(expected_x2)) {
+      std::fprintf(stderr, "  equation %a %a %a: batch n = %d, %a, %a; solve n = %d, %a, %a\n",
+                   e.c0[i], e.c1[i], e.c2[i], n[i], x1[i], x2[i], expected_n, expected_x1,
+                   expected_x2);
+      Fail("the batch solver differs from solve");
+    }
+  }
+}
+
+bool flush_mode = false;
+
+constexpr unsigned kFlushModes[] = {1u << 15, 1u << 6, (1u << 15) | (1u << 6)};  // FTZ, DAZ, both
+
+bool NormalOrZero(double x) { return x == 0.0 || ZvMfDouble::is_normal(x); }
+
+bool Tame(double x, bool zero_allowed) {
+  const double m = std::fabs(x);
+  return (m >= 0x1p-250 && m <= 0x1p250) || (zero_allowed && m == 0.0);
+}
+
+// The quadratic solver while the thread flushes subnormals, against the unflushed call and the
+// quad reference.
+void CheckQuadraticFlushed(const double* c) {
+  int n = kUntouchedCount;
+  double x1 = from_bits(kUntouchedBits), x2 = x1;
+  ZvMfQuadraticEquation::solve(c[0], c[1], c[2], n, x1, x2);
+  const bool tame = Tame(c[0], true) && Tame(c[1], true) && Tame(c[2], false);
+  const bool normal = NormalOrZero(c[0]) && NormalOrZero(c[1]) && NormalOrZero(c[2]) && c[2] != 0;
+  // The reference takes finite coefficients only.
+  const zvmf_test::QuadraticReference reference =
+      normal ? zvmf_test::SolveQuadraticReference(c[0], c[1], c[2])
+             : zvmf_test::QuadraticReference{};
+  bool in_range = reference.count == 0;
+  if (reference.count == 2) {
+    in_range = true;
+    for (const Quad root : {reference.x1.value, reference.x2.value}) {
+      in_range = in_range && fabsq(root) >= scalbnq(1, -1000) && fabsq(root) <= scalbnq(1, 1000);
+    }
+  }
+  const unsigned saved = _mm_getcsr();
+  for (const unsigned mode : kFlushModes) {
+    int flushed_n = kUntouchedCount;
+    double flushed_x1 = from_bits(kUntouchedBits), flushed_x2 = flushed_x1;
+    _mm_setcsr(saved | mode);
+    ZvMfQuadraticEquation::solve(c[0], c[1], c[2], flushed_n, flushed_x1, flushed_x2);
+    _mm_setcsr(saved);
+    if (tame) {
+      Require(flushed_n == n && bits(flushed_x1) == bits(x1) && bits(flushed_x2) == bits(x2),
+              "flushing changed the result of tame coefficients");
+    }
+    if (normal && in_range) {
+      Require(flushed_n == reference.count, "root count while flushing");
+      if (reference.count == 2) {
+        Require(
+            zvmf_test::UlpError(flushed_x1, reference.x1) <= zvmf_test::kQuadraticRootUlpBound &&
+                zvmf_test::UlpError(flushed_x2, reference.x2) <= zvmf_test::kQuadraticRootUlpBound,
+            "root beyond the ulp bound while flushing");
+      }
+    }
+  }
+}
+
+void CheckFlushed(const double* v) {
+  CheckQuadraticFlushed(&v[0]);
+  CheckQuadraticFlushed(&v[1]);
+  const unsigned saved = _mm_getcsr();
+  for (const unsigned mode : kFlushModes) {
+    _mm_setcsr(saved | mode);
+    CheckBatch(v);
+    _mm_setcsr(saved);
+  }
+}
+
 void CheckGroup(const double* v) {
   current_group = v;
   for (int i = 0; i < 4; ++i) {
@@ -314,11 +427,15 @@ void CheckGroup(const double* v) {
   CheckLinear(&v[2]);
   CheckQuadratic(&v[0]);
   CheckQuadratic(&v[1]);
+  CheckBatch(v);
+  if (flush_mode) CheckFlushed(v);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const char* flush = std::getenv("ZVMF_FUZZ_FLUSH");
+  flush_mode = flush != nullptr && std::strcmp(flush, "1") == 0;
   void* library = dlopen("libZORVzvmf.so.1", RTLD_LAZY | RTLD_NOLOAD);
   if (library != nullptr) {
     exported_dev_le_tol =
