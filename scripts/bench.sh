@@ -22,7 +22,7 @@ scripts/check_deps.sh libbenchmark-dev libgsl-dev libboost-dev python3
 build=${BUILD_DIR:-build-bench}
 jobs=$(nproc)
 ((jobs > 4)) && jobs=4
-cmake --preset bench -B "$build" >/dev/null
+cmake --preset bench -B "$build" ${ZVMF_WERROR:+-DZVMF_WERROR=$ZVMF_WERROR} >/dev/null
 cmake --build "$build" -j "$jobs" --target zvmf_bench zvmf_bench_versions
 
 if $smoke; then

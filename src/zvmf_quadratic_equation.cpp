@@ -39,12 +39,7 @@ constexpr int kNegligibleLinearExponent = -60;
 constexpr int kSmallestSignedLinearExponent = -1072;
 constexpr double kNegligibleLinearCoefficient = 0x1p-60;
 
-// Bit patterns of magnitudes: they order like the magnitudes, NaN above infinity.
 constexpr std::uint64_t kMagnitudeBits = 0x7fffffffffffffff;
-constexpr std::uint64_t kTameLowestBits = 0x3050000000000000;      // 2^-250
-constexpr std::uint64_t kTameHighestBits = 0x4f90000000000000;     // 2^250
-constexpr std::uint64_t kSmallestNormalBits = 0x0010000000000000;  // 2^-1022
-constexpr std::uint64_t kInfinityBits = 0x7ff0000000000000;
 constexpr int kExponentBias = 1023;
 constexpr int kSignificandBits = 52;
 
@@ -304,6 +299,12 @@ using zvmf_lanes::LaneInts;
 using zvmf_lanes::Lanes;
 using zvmf_lanes::LaneSet;
 using zvmf_lanes::select;
+
+// Bit patterns of magnitudes: they order like the magnitudes, NaN above infinity.
+constexpr std::uint64_t kTameLowestBits = 0x3050000000000000;      // 2^-250
+constexpr std::uint64_t kTameHighestBits = 0x4f90000000000000;     // 2^250
+constexpr std::uint64_t kSmallestNormalBits = 0x0010000000000000;  // 2^-1022
+constexpr std::uint64_t kInfinityBits = 0x7ff0000000000000;
 
 LaneBits magnitude_bits(Lanes v) {
   return zvmf_lanes::bits_of(v) & static_cast<std::int64_t>(kMagnitudeBits);

@@ -16,6 +16,7 @@
 #include "reference/quadratic_categories.h"
 #include "support/case_names.h"
 #include "support/quadratic_outcomes.h"
+#include "support/solver_contract.h"
 #include "zvmf_double.h"
 #include "zvmf_quadratic_equation.h"
 
@@ -31,7 +32,6 @@ using zvmf_test::Random;
 constexpr unsigned kFlushToZero = 1u << 15;
 constexpr unsigned kDenormalsAreZero = 1u << 6;
 constexpr int kEquationsPerCategory = 20000;
-constexpr double kUlpBound = 4.0;
 
 struct FlushMode {
   const char* name;
@@ -122,8 +122,9 @@ TEST_P(FlushSubnormalsTest, CountsExactAndRootsWithinTheBound) {
     const double x2 = from_bits(flushed[i].x2);
     const bool right =
         flushed[i].n == reference.count &&
-        (reference.count == 0 || (zvmf_test::UlpError(x1, reference.x1) <= kUlpBound &&
-                                  zvmf_test::UlpError(x2, reference.x2) <= kUlpBound));
+        (reference.count == 0 ||
+         (zvmf_test::UlpError(x1, reference.x1) <= zvmf_test::kQuadraticRootUlpBound &&
+          zvmf_test::UlpError(x2, reference.x2) <= zvmf_test::kQuadraticRootUlpBound));
     if (right) continue;
     ++failures;
     ADD_FAILURE() << std::hexfloat << "c0 = " << cases.equations.c0[i]
