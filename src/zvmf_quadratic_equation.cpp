@@ -92,23 +92,19 @@ Pair order(Pair roots, PairBits in_order) {
 // Magnitudes in [2^-250, 2^250], or zero for c0 and c1 (c2 must not be zero). When all three
 // coefficients are tame, no product, split, sum or root of the unscaled algorithm can overflow,
 // underflow or turn subnormal: products lie within 2^+-606 and the roots within 2^+-553. Compared
-// at once in the lanes {c0, c1, c2, c2} of a vector (one AVX register, or two SSE registers),
-// without a branch; a NaN fails every comparison. (A thread that reads subnormals as zero (DAZ)
-// finds a subnormal c0 or c1 tame, as zero, which is how its arithmetic reads it too.)
+// two at a time in SSE registers, {c0, c1} and {c2, c2}, without a branch; a NaN fails every
+// comparison. (A thread that reads subnormals as zero (DAZ) finds a subnormal c0 or c1 tame, as
+// zero, which is how its arithmetic reads it too.)
 bool are_tame_with_nonzero_c2(double c0, double c1, double c2) {
-  using Four = double __attribute__((vector_size(32)));
-  using FourBits = std::int64_t __attribute__((vector_size(32)));
-  const Four magnitudes = reinterpret_cast<Four>(reinterpret_cast<FourBits>(Four{c0, c1, c2, c2}) &
-                                                 static_cast<std::int64_t>(kMagnitudeBits));
-  const FourBits zero_allowed = {-1, -1, 0, 0};
-  const FourBits too_small = (magnitudes < 0x1p-250) & ((magnitudes != 0.0) | ~zero_allowed);
-  const FourBits tame = (magnitudes <= 0x1p250) & ~too_small;
-#if defined(__AVX__)
-  return __builtin_ia32_movmskpd256(reinterpret_cast<Four>(tame)) == 0xf;
-#else
-  const PairBits both = PairBits{tame[0], tame[1]} & PairBits{tame[2], tame[3]};
-  return __builtin_ia32_movmskpd(reinterpret_cast<Pair>(both)) == 0x3;
-#endif
+  const auto magnitudes = [](Pair v) {
+    return reinterpret_cast<Pair>(reinterpret_cast<PairBits>(v) &
+                                  static_cast<std::int64_t>(kMagnitudeBits));
+  };
+  const Pair lowest = Pair{} + 0x1p-250, highest = Pair{} + 0x1p250;
+  const Pair m01 = magnitudes(Pair{c0, c1}), m22 = magnitudes(Pair{c2, c2});
+  const PairBits tame =
+      (m01 <= highest) & ((m01 >= lowest) | (m01 == Pair{})) & (m22 <= highest) & (m22 >= lowest);
+  return (tame[0] & tame[1]) != 0;
 }
 
 // floor(log2 |x|) of a finite nonzero x, as std::ilogb gives it.
