@@ -19,18 +19,20 @@ using SolveBatchFunction = void (*)(std::size_t, const double*, const double*, c
 // instrumentation, whose callbacks would be such calls.
 #if defined(__clang__)
 #define ZVMF_UNINSTRUMENTED \
-  __attribute__((no_sanitize("address", "thread", "undefined", "coverage"), always_inline))
+  __attribute__((no_sanitize("address", "thread", "undefined", "coverage")))
 #else
 #define ZVMF_UNINSTRUMENTED \
   __attribute__((no_sanitize("address", "thread", "undefined"), no_sanitize_coverage))
 #endif
 #define ZVMF_RESOLVER extern "C" ZVMF_UNINSTRUMENTED
+// The resolvers' helpers, inlined into them.
+#define ZVMF_RESOLVER_HELPER ZVMF_UNINSTRUMENTED __attribute__((always_inline)) inline
 
-ZVMF_UNINSTRUMENTED inline bool has_fma() {
+ZVMF_RESOLVER_HELPER bool has_fma() {
   return __builtin_cpu_supports("avx") && __builtin_cpu_supports("fma");
 }
-ZVMF_UNINSTRUMENTED inline bool has_avx2() { return has_fma() && __builtin_cpu_supports("avx2"); }
-ZVMF_UNINSTRUMENTED inline bool has_avx512() {
+ZVMF_RESOLVER_HELPER bool has_avx2() { return has_fma() && __builtin_cpu_supports("avx2"); }
+ZVMF_RESOLVER_HELPER bool has_avx512() {
   return has_avx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
          __builtin_cpu_supports("avx512vl");
 }
