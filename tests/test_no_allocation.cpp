@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "ctb_assertion.h"
@@ -243,6 +244,21 @@ void CallSolvers() {
   }
 }
 
+// The batch solver over the equations above, in several blocks of every width and a tail.
+void CallBatchSolver() {
+  constexpr std::size_t kCount = 4 * std::size(kEquations) + 3;
+  double c0[kCount], c1[kCount], c2[kCount], x1[kCount], x2[kCount];
+  int n[kCount];
+  for (std::size_t i = 0; i < kCount; ++i) {
+    const auto& c = kEquations[i % std::size(kEquations)];
+    c0[i] = c[0];
+    c1[i] = c[1];
+    c2[i] = c[2];
+  }
+  ZvMfQuadraticEquation::solve_batch(kCount, c0, c1, c2, n, x1, x2);
+  integer_sink = n[0];
+}
+
 struct PublicCalls {
   const char* name;
   void (*call)();
@@ -255,6 +271,7 @@ const PublicCalls kPublicCalls[] = {
     {"max, min, mod, pow and deviations", &CallPairOperations},
     {"tolerance tests", &CallToleranceTests},
     {"linear and quadratic solvers", &CallSolvers},
+    {"batch quadratic solver", &CallBatchSolver},
 };
 
 long failed_checks = 0;
