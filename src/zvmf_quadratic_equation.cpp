@@ -1,9 +1,8 @@
 // The quadratic solver for one instruction-set target. The build compiles this file once for each
 // target of src/zvmf_quadratic_targets.h, with
 //   ZVMF_QUADRATIC_TARGET  the namespace of this compilation;
-//   ZVMF_QUADRATIC_FMA     1 where the discriminant's rounding errors come from fused
-//   multiply-adds,
-//                          0 where they come from Veltkamp's splitting;
+//   ZVMF_QUADRATIC_FMA     1: the discriminant's rounding errors come from fused multiply-adds;
+//                          0: from Veltkamp's splitting;
 //   ZVMF_QUADRATIC_LANES   how many equations the batch solver takes at once (1, 4 or 8).
 // Every compilation computes the same bits. Its checks stand on the same lines of this file in
 // each, so the hook receives the same calls whichever version runs.
@@ -129,10 +128,6 @@ double times_power_of_two(double x, int n) {
   if (__builtin_expect(n < -1022, 0)) return x * power_of_two(n + 1022) * power_of_two(-1022);
   return x * power_of_two(n);
 }
-
-}  // namespace
-
-namespace {
 
 // The discriminant without its checks.
 double corrected_discriminant(double a, double b, double c) {
@@ -403,6 +398,8 @@ __attribute__((always_inline)) inline LaneSet solve_block(Lanes c0, Lanes c1, La
     const LaneBits negligible_linear = rescaled & (m1 != 0) &
                                        (scaled_e1 < kNegligibleLinearExponent) &
                                        (scaled_e1 >= kSmallestSignedLinearExponent);
+    // A negligible a1 is replaced; its scaled value, which may be subnormal, is formed and
+    // discarded, which costs less here than a scale chosen lane by lane to avoid it.
     const Lanes a1 = select(
         stand_in, broadcast(0.0),
         select(negligible_linear,

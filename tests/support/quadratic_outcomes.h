@@ -15,7 +15,8 @@
 
 #include "reference/quadratic_categories.h"
 #include "support/double_bits.h"
-#include "support/solver_checks.h"
+#include "support/hooks.h"
+#include "support/sentinels.h"
 
 namespace zvmf_test {
 
@@ -38,7 +39,6 @@ struct Equations {
 // Values at the edges of the solver's paths: zeros, subnormals, the edges of the tame range
 // [2^-250, 2^250], the largest finite double, infinities and NaN.
 inline std::vector<double> EdgeValues() {
-  const double inf = std::numeric_limits<double>::infinity();
   const std::vector<double> magnitudes = {0.0,       0x1p-1074,
                                           0x1p-1022, 0x1.8p-1000,
                                           0x1p-251,  0x1p-250,
@@ -46,13 +46,13 @@ inline std::vector<double> EdgeValues() {
                                           3.0,       0x1p250,
                                           0x1.fp250, 0x1p600,
                                           0x1p1023,  std::numeric_limits<double>::max(),
-                                          inf};
+                                          kInf};
   std::vector<double> values;
   for (const double m : magnitudes) {
     values.push_back(m);
     values.push_back(-m);
   }
-  values.push_back(std::numeric_limits<double>::quiet_NaN());
+  values.push_back(kNaN);
   return values;
 }
 
