@@ -1,7 +1,7 @@
 // Time per equation of ZvMfQuadraticEquation::solve against the textbook formula, GSL's
 // gsl_poly_solve_quadratic and Boost.Math's quadratic_roots, each over the same batches, and of
 // ZvMfQuadraticEquation::solve_batch against a plain loop of the textbook formula over the same
-// arrays, with the fraction of correct results as the counter "correct".
+// arrays and against that loop vectorised by the compiler for this CPU, with the fraction of correct results as the counter "correct".
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -14,6 +14,7 @@
 #include "dispatched_versions.h"
 #include "peer_quadratic.h"
 #include "textbook_quadratic.h"
+#include "vectorised_textbook.h"
 #include "zvmf_quadratic_equation.h"
 
 namespace zvmf_bench {
@@ -96,6 +97,7 @@ const Group kGroups[] = {
       {"boost", solve_each<boost_quadratic_solve>}}},
     {"quadratic_batch",
      {{"textbook_loop", solve_arrays<textbook_loop>},
+      {"vectorised_textbook", solve_arrays<vectorised_textbook_native>},
       {"zvmf_batch", solve_arrays<&ZvMfQuadraticEquation::solve_batch>},
       {"zvmf_loop", solve_arrays<zvmf_loop>}}},
 };

@@ -1,14 +1,17 @@
 // Every version of the quadratic solver that this CPU can run, called directly rather than through
 // the library's dispatch, against the textbook formula over the same arrays: what the versions
-// that a CPU like this one would not be given cost here. The program links the library's objects.
+// that a CPU like this one would not be given cost here. Beside them, the textbook loop that a
+// caller would write and let the compiler vectorise, built for this CPU and for AVX2 with FMA: the
+// anchors of the batch solvers. The program links the library's objects.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
 #include "bench_data.h"
+#include "support/quadratic_versions.h"
 #include "textbook_quadratic.h"
-#include "zvmf_quadratic_targets.h"
+#include "vectorised_textbook.h"
 
 namespace zvmf_bench {
 namespace {
@@ -16,12 +19,6 @@ namespace {
 using ArraysFunction = void (*)(std::size_t count, const double* c0, const double* c1,
                                 const double* c2, int* n, double* x1, double* x2);
 using SolveFunction = void (*)(double c0, double c1, double c2, int& n, double& x1, double& x2);
-
-template <SolveFunction solve>
-void each(std::size_t count, const double* c0, const double* c1, const double* c2, int* n,
-          double* x1, double* x2) {
-  for (std::size_t i = 0; i < count; ++i) solve(c0[i], c1[i], c2[i], n[i], x1[i], x2[i]);
-}
 
 void run(benchmark::State& state, QuadraticDataSet data_set, ArraysFunction solve) {
   const QuadraticCoefficientArrays& c = quadratic_coefficient_arrays(data_set);
@@ -34,32 +31,39 @@ void run(benchmark::State& state, QuadraticDataSet data_set, ArraysFunction solv
   state.SetItemsProcessed(state.iterations() * static_cast<benchmark::IterationCount>(kBatchSize));
 }
 
-struct Version {
-  const char* name;
-  bool runs_here;
-  ArraysFunction function;
-};
+// A scalar solver over the arrays, one out-of-line call an equation.
+void run_each(benchmark::State& state, QuadraticDataSet data_set, SolveFunction solve) {
+  const QuadraticCoefficientArrays& c = quadratic_coefficient_arrays(data_set);
+  std::vector<int> n(kBatchSize, 0);
+  std::vector<double> x1(kBatchSize, 0.0), x2(kBatchSize, 0.0);
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < kBatchSize; ++i) solve(c.c0[i], c.c1[i], c.c2[i], n[i], x1[i], x2[i]);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<benchmark::IterationCount>(kBatchSize));
+}
 
 const bool registered = [] {
   __builtin_cpu_init();
-  const bool fma = __builtin_cpu_supports("avx") && __builtin_cpu_supports("fma");
-  const bool avx2 = fma && __builtin_cpu_supports("avx2");
-  const bool avx512 = avx2 && __builtin_cpu_supports("avx512f") &&
-                      __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
-  // The first is the baseline of the ratios that bench/ratio_table.py prints.
-  const Version versions[] = {
-      {"textbook_loop", true, each<textbook_quadratic_solve>},
-      {"baseline_scalar", true, each<zvmf_quadratic_baseline::solve>},
-      {"fma_scalar", fma, each<zvmf_quadratic_fma::solve>},
-      {"avx2_batch", avx2, zvmf_quadratic_avx2::solve_batch},
-      {"avx512_batch", avx512, zvmf_quadratic_avx512::solve_batch},
-  };
+  const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
   for (const QuadraticDataSet data_set : kQuadraticDataSets) {
-    for (const Version& version : versions) {
+    const std::string set = quadratic_data_set_name(data_set);
+    const auto add_arrays = [&](const std::string& name, ArraysFunction solve) {
+      const std::string full = "quadratic_versions/" + set + "/" + name;
+      benchmark::RegisterBenchmark(full.c_str(), run, data_set, solve);
+    };
+    const auto add_each = [&](const std::string& name, SolveFunction solve) {
+      const std::string full = "quadratic_versions/" + set + "/" + name;
+      benchmark::RegisterBenchmark(full.c_str(), run_each, data_set, solve);
+    };
+    // The first is the baseline of the ratios that bench/ratio_table.py prints.
+    add_each("textbook_loop", textbook_quadratic_solve);
+    add_arrays("vectorised_textbook_native", vectorised_textbook_native);
+    if (avx2) add_arrays("vectorised_textbook_avx2", vectorised_textbook_avx2);
+    for (const zvmf_test::QuadraticVersion& version : zvmf_test::QuadraticVersions()) {
       if (!version.runs_here) continue;
-      const std::string name = std::string("quadratic_versions/") +
-                               quadratic_data_set_name(data_set) + "/" + version.name;
-      benchmark::RegisterBenchmark(name.c_str(), run, data_set, version.function);
+      add_each(std::string(version.name) + "_scalar", version.solve);
+      add_arrays(std::string(version.name) + "_batch", version.solve_batch);
     }
   }
   return true;

@@ -15,13 +15,16 @@ import statistics
 import sys
 from collections import defaultdict
 
-# The baseline implementation of each group.
+# The baseline implementations of each group: a table of ratios for each. The batch solvers are
+# also measured against the textbook loop that the compiler vectorises for the CPU at hand (and,
+# for the AVX2 version, for AVX2 with FMA).
 BASELINES = {
-    "quadratic": "textbook",
-    "quadratic_batch": "textbook_loop",
-    "quadratic_versions": "textbook_loop",
-    "tolerance": "plain_expression",
-    "special_value": "numeric_limits",
+    "quadratic": ["textbook"],
+    "quadratic_batch": ["textbook_loop", "vectorised_textbook"],
+    "quadratic_versions": ["textbook_loop", "vectorised_textbook_native",
+                           "vectorised_textbook_avx2"],
+    "tolerance": ["plain_expression"],
+    "special_value": ["numeric_limits"],
 }
 
 TITLES = {
@@ -61,27 +64,33 @@ def main(paths):
         table[group][case][implementation][repetition] = run
 
     for group, all_cases in table.items():
-        baseline = BASELINES[group]
-        # A filter may have left out the baseline: such cases have no ratios.
-        cases = {case: runs_of for case, runs_of in all_cases.items() if baseline in runs_of}
-        if not cases:
-            print(f"{TITLES[group]}: no ratios, the baseline {baseline} was not run\n")
-            continue
-        names = list(dict.fromkeys(name for runs_of in cases.values() for name in runs_of))
-        implementations = [name for name in names if name != baseline]
-        repetitions = max(len(runs_of[baseline]) for runs_of in cases.values())
-        print(f"{TITLES[group]}: ratio to {baseline}, median (quartiles) over {repetitions} "
-              "repetitions")
-        print_table([group] + implementations, [
-            [case] + [ratio_summary(runs_of[name], runs_of[baseline]) if name in runs_of else "-"
-                      for name in implementations]
+        for baseline in BASELINES[group]:
+            print_ratios(group, all_cases, baseline, with_correct=baseline == BASELINES[group][0])
+
+
+def print_ratios(group, all_cases, baseline, with_correct):
+    # A filter, or a CPU that cannot run it, may have left out the baseline: such cases have no
+    # ratios.
+    cases = {case: runs_of for case, runs_of in all_cases.items() if baseline in runs_of}
+    if not cases:
+        print(f"{TITLES[group]}: no ratios to {baseline}, which was not run\n")
+        return
+    names = list(dict.fromkeys(name for runs_of in cases.values() for name in runs_of))
+    implementations = [name for name in names if name != baseline]
+    repetitions = max(len(runs_of[baseline]) for runs_of in cases.values())
+    print(f"{TITLES[group]}: ratio to {baseline}, median (quartiles) over {repetitions} "
+          "repetitions")
+    print_table([group] + implementations, [
+        [case] + [ratio_summary(runs_of[name], runs_of[baseline]) if name in runs_of else "-"
+                  for name in implementations]
+        for case, runs_of in cases.items()])
+    if with_correct and any("correct" in run for runs_of in cases.values()
+                            for run in runs_of[baseline].values()):
+        print("Fraction of correct results (root count of the exact equation, roots within 4 ulps)")
+        print_table([group] + names, [
+            [case] + [f"{next(iter(runs_of[name].values()))['correct']:.4f}"
+                      if name in runs_of else "-" for name in names]
             for case, runs_of in cases.items()])
-        if any("correct" in run for runs_of in cases.values() for run in runs_of[baseline].values()):
-            print("Fraction of correct results (root count of the exact equation, roots within 4 ulps)")
-            print_table([group] + names, [
-                [case] + [f"{next(iter(runs_of[name].values()))['correct']:.4f}"
-                          if name in runs_of else "-" for name in names]
-                for case, runs_of in cases.items()])
 
 
 def ratio_summary(runs, baseline_runs):

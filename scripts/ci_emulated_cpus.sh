@@ -22,8 +22,7 @@ for cpu in Nehalem Haswell; do
   hash=$(ZVMF_EMULATOR="${emulator[*]}" scripts/ci_result_hash.sh "$build")
   echo "  $cpu: $hash"
   [[ $hash == "$native" ]] || { echo "The result hash on $cpu differs." >&2; status=1; }
-  for program in tests/test_quadratic_batch tests/quadratic_versions/test_quadratic_versions \
-                 tests/test_flush_subnormals; do
+  for program in tests/quadratic_versions/test_quadratic_versions tests/test_flush_subnormals; do
     "${emulator[@]}" "$build/$program" --gtest_brief=1 2>/dev/null || {
       echo "$program failed on $cpu" >&2
       status=1

@@ -226,10 +226,11 @@ const CheckRow kCheckRows[] = {
     {"discriminant: c finite", &QuadraticWithInfiniteCoefficients, 6, kQuadraticSource, false},
     {"quadratic: c2 finite", &QuadraticArrayWithInfiniteCoefficients, 3, kQuadraticSource, false},
     {"quadratic: x2 > x1", &QuadraticWithSharedRoot, 1, kQuadraticSource, true},
-    {"quadratic, dominant linear term: x2 > x1", &QuadraticWithDominantLinearTermAndSharedRoot, 1,
-     kQuadraticSource, true},
+    // The path of a dominant linear term stores its roots through the same order check.
+    {"quadratic: x2 > x1", &QuadraticWithDominantLinearTermAndSharedRoot, 1, kQuadraticSource,
+     true},
 };
-constexpr std::size_t kDistinctChecks = 15;
+constexpr std::size_t kDistinctChecks = 14;
 
 // Each check passes the hook its own file, named relative to the source root, and its own line;
 // the rows name each check of the library once.

@@ -1,8 +1,9 @@
 // Each version of the quadratic solver, scalar and batch, against the baseline scalar solver, bit
-// for bit: counts, root bits, unwritten roots and hook calls, with and without a hook. A version
-// runs only on a CPU that has its instructions; the others are skipped and say so. CI runs the
-// program natively and on emulated CPUs without AVX and with AVX2, so that every version runs
-// somewhere.
+// for bit: counts, root bits, unwritten roots and hook calls, with and without a hook. The versions
+// are the targets of the library's table on this processor, called directly, and the entry points
+// that the loader bound. A version runs only on a CPU that has its instructions; the others are
+// skipped and say so. CI runs the program natively and on emulated CPUs, so that every version
+// runs somewhere.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -10,74 +11,53 @@
 
 #include "support/case_names.h"
 #include "support/quadratic_outcomes.h"
-#include "zvmf_quadratic_targets.h"
+#include "support/quadratic_versions.h"
 
 namespace {
 
 using zvmf_test::Equations;
 using zvmf_test::ExpectSameOutcomes;
+using zvmf_test::QuadraticVersion;
 using zvmf_test::SolveBatch;
 using zvmf_test::SolveEach;
-
-struct Version {
-  const char* name;
-  zvmf_test::SolveFunction solve;
-  zvmf_test::SolveBatchFunction solve_batch;
-  // CPU features (as __builtin_cpu_supports names them) that its instructions need.
-  std::vector<const char*> features;
-};
-
-const Version kVersions[] = {
-    {"baseline", &zvmf_quadratic_baseline::solve, &zvmf_quadratic_baseline::solve_batch, {}},
-    {"fma", &zvmf_quadratic_fma::solve, &zvmf_quadratic_fma::solve_batch, {"avx", "fma"}},
-    {"avx2",
-     &zvmf_quadratic_avx2::solve,
-     &zvmf_quadratic_avx2::solve_batch,
-     {"avx", "fma", "avx2"}},
-    {"avx512",
-     &zvmf_quadratic_avx512::solve,
-     &zvmf_quadratic_avx512::solve_batch,
-     {"avx", "fma", "avx2", "avx512f", "avx512dq", "avx512vl"}},
-};
-
-bool CpuHas(const char* feature) {
-  const std::string name = feature;
-  if (name == "avx") return __builtin_cpu_supports("avx");
-  if (name == "fma") return __builtin_cpu_supports("fma");
-  if (name == "avx2") return __builtin_cpu_supports("avx2");
-  if (name == "avx512f") return __builtin_cpu_supports("avx512f");
-  if (name == "avx512dq") return __builtin_cpu_supports("avx512dq");
-  return name == "avx512vl" && __builtin_cpu_supports("avx512vl");
-}
 
 const Equations& PathEquations() {
   static const Equations equations = zvmf_test::SolverPathEquations(2000);
   return equations;
 }
 
-class QuadraticVersionTest : public testing::TestWithParam<Version> {
+// The first `count` equations from `first` on.
+Equations Slice(const Equations& all, std::size_t first, std::size_t count) {
+  Equations slice;
+  for (std::size_t i = first; i < first + count; ++i) slice.Add(all.c0[i], all.c1[i], all.c2[i]);
+  return slice;
+}
+
+class QuadraticVersionTest : public testing::TestWithParam<QuadraticVersion> {
  protected:
   void SetUp() override {
-    for (const char* feature : GetParam().features) {
-      if (!CpuHas(feature)) GTEST_SKIP() << "this CPU has no " << feature;
+    if (!GetParam().runs_here) {
+      GTEST_SKIP() << "this CPU lacks some of " << GetParam().features;
     }
   }
+  const zvmf_test::SolveFunction baseline_ = zvmf_test::BaselineVersion().solve;
 };
 
 TEST_P(QuadraticVersionTest, ScalarSolverGivesTheBaselineResults) {
   for (const bool record_hook : {false, true}) {
     SCOPED_TRACE(record_hook ? "recording hook" : "no hook");
     const Equations& equations = PathEquations();
-    ExpectSameOutcomes(equations,
-                       SolveEach(&zvmf_quadratic_baseline::solve, equations, record_hook),
+    ExpectSameOutcomes(equations, SolveEach(baseline_, equations, record_hook),
                        SolveEach(GetParam().solve, equations, record_hook));
   }
 }
 
-TEST_P(QuadraticVersionTest, BatchSolverGivesTheBaselineResults) {
+// Arrays that start at every offset from a cache line, so that blocks straddle cache lines and
+// vector alignments.
+TEST_P(QuadraticVersionTest, BatchSolverGivesTheBaselineResultsAtEveryOffset) {
   for (const bool record_hook : {false, true}) {
     const Equations& equations = PathEquations();
-    const auto expected = SolveEach(&zvmf_quadratic_baseline::solve, equations, record_hook);
+    const auto expected = SolveEach(baseline_, equations, record_hook);
     for (std::size_t offset = 0; offset < 8; ++offset) {
       SCOPED_TRACE(testing::Message()
                    << (record_hook ? "recording hook" : "no hook") << ", offset " << offset);
@@ -87,7 +67,27 @@ TEST_P(QuadraticVersionTest, BatchSolverGivesTheBaselineResults) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, QuadraticVersionTest, testing::ValuesIn(kVersions),
-                         NameMember());
+// Counts 0 to 19 cover a partial block and a tail of every length for up to 8 lanes; each slice
+// starts at an edge-value triple, where paths change from one equation to the next.
+TEST_P(QuadraticVersionTest, BatchSolverGivesTheBaselineResultsForShortCounts) {
+  for (const bool record_hook : {false, true}) {
+    for (const std::size_t first : {std::size_t{0}, std::size_t{1000}, std::size_t{25000}}) {
+      for (std::size_t count = 0; count < 20; ++count) {
+        SCOPED_TRACE(testing::Message() << (record_hook ? "recording hook" : "no hook")
+                                        << ", equations " << first << " + " << count);
+        const Equations slice = Slice(PathEquations(), first, count);
+        ExpectSameOutcomes(slice, SolveEach(baseline_, slice, record_hook),
+                           SolveBatch(GetParam().solve_batch, slice, count % 8, record_hook));
+      }
+    }
+  }
+}
+
+TEST_P(QuadraticVersionTest, NoEquationsTouchesNoPointer) {
+  GetParam().solve_batch(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, QuadraticVersionTest,
+                         testing::ValuesIn(zvmf_test::QuadraticVersions()), NameMember());
 
 }  // namespace

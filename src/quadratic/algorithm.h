@@ -1,0 +1,300 @@
+// The quadratic solver's algorithm, written once over lanes: each function solves one equation a
+// lane, and is instantiated for the one lane of the scalar solver (operations_scalar.h) and for the
+// lanes of the batch solver's operations file. Include it after the operations it is used with.
+//
+// Path, the solver path that instantiates the steps, says how the discriminant's rounding errors
+// are formed and which checks run:
+//   kFusedMultiplyAdd               by fused multiply-subtract (exact, see product_error) or by
+//                                   Veltkamp's splitting; both give the same bits;
+//   check_coefficients(c0, c1, c2)  the solver's finiteness checks;
+//   discriminant(a, b, c)           the corrected discriminant, with or without its checks;
+//   check_root_order(x1, x2)        the order check of two distinct stored roots.
+#ifndef ZVMF_QUADRATIC_ALGORITHM_H
+#define ZVMF_QUADRATIC_ALGORITHM_H
+
+#include <cstdint>
+#include <limits>
+
+#include "quadratic/bits.h"
+#include "zvmf_linear_equation.h"
+#include "zvmf_load_time.h"
+
+namespace zvmf_quadratic {
+namespace {
+
+template <class V>
+using BitsOf = typename LaneTypes<V>::Bits;
+template <class V>
+using MaskOf = typename LaneTypes<V>::Mask;
+
+// x in every lane (T{} + x, so not for -0.0).
+template <class T, class Scalar>
+T splat(Scalar x) {
+  return T{} + x;
+}
+
+// Magnitudes in [2^-250, 2^250] are tame: with all three coefficients tame (c0 and c1 may also be
+// zero), no product, split, sum or root of the unscaled algorithm can overflow, underflow or turn
+// subnormal: products lie within 2^+-606 and the roots within 2^+-553.
+constexpr double kTameLowest = 0x1p-250;
+constexpr double kTameHighest = 0x1p250;
+
+// B^2 / |c0 c2| above about 2^900: the linear term dominates so far that sqrt(B^2 - c0 c2) rounds
+// to |B|, and q = B + sign(B) sqrt(B^2 - c0 c2) to 2B = -c1, within far less than an ulp.
+constexpr std::int64_t kDominantLinearTermExponent = 900;
+
+// Once rescaled (a0 in [1, 2), a2 in [0.5, 2)), a nonzero linear coefficient a1 below 2^-60 in
+// magnitude is negligible: B^2 < 2^-122 vanishes in the rounding of D = B^2 - a0 a2, |a0 a2| >=
+// 0.5, and B in that of q = B + sign(B) sqrt(D), sqrt(D) >= 2^-0.5 where D > 0; only its sign
+// counts, as sign(B). Such a coefficient is taken as 2^-60 with its sign, which gives the same bits
+// and forms no subnormal number, which is slow and which a thread that flushes subnormals would
+// read as zero. Only from 2^-1072 on: below, B = -a1 / 2 may round to zero, and sign(B) is then +1
+// whatever the sign of a1, so those coefficients are scaled as they are.
+constexpr std::int64_t kNegligibleLinearExponent = -60;
+constexpr std::int64_t kSmallestSignedLinearExponent = -1072;
+constexpr double kNegligibleLinearCoefficient = 0x1p-60;
+
+template <class V>
+V magnitude(V v) {
+  return as_doubles(as_bits(v) & splat<BitsOf<V>>(kMagnitudeBits));
+}
+
+// The magnitude of `magnitude_of` with the sign of `sign_of`.
+template <class V>
+V with_sign_of(V sign_of, V magnitude_of) {
+  return as_doubles((as_bits(sign_of) & splat<BitsOf<V>>(kSignBit)) | as_bits(magnitude_of));
+}
+
+// Neither infinite nor NaN.
+template <class V>
+MaskOf<V> is_finite(V v) {
+  return lt(magnitude(v), splat<V>(std::numeric_limits<double>::infinity()));
+}
+
+// x * y - p for p = x * y rounded, exactly, as long as the product neither overflows nor
+// underflows (Dekker). The difference is then a double, so a fused multiply-subtract, which
+// rounds x * y - p once, returns it unrounded: the same bits as the splitting.
+template <class Path, class V>
+V product_error(V x, V y, V p) {
+  if constexpr (Path::kFusedMultiplyAdd) {
+    return fused_multiply_sub(x, y, p);
+  } else {
+    // Veltkamp's splitting with the load-time factor 2^27 + 1: the high and low parts have at most
+    // 26 significant bits, so products of parts are exact (as long as no splitting product
+    // overflows).
+    const auto split_high = [](V v) {
+      const V t = v * zvmf_load_time::split_factor;
+      return t - (t - v);
+    };
+    const V x_hi = split_high(x), x_lo = x - x_hi;
+    const V y_hi = split_high(y), y_lo = y - y_hi;
+    return x_lo * y_lo - (((p - x_hi * y_hi) - x_hi * y_lo) - x_lo * y_hi);
+  }
+}
+
+// b * b - a * c, with the rounding errors of both products added back where the difference
+// cancels (Kahan's test with the factor 3).
+template <class Path, class V>
+V corrected_discriminant(V a, V b, V c) {
+  const V p = b * b;
+  const V q = a * c;
+  const V d = p - q;
+  // Without cancellation the plain difference is accurate; a NaN anywhere also keeps it.
+  const MaskOf<V> cancels = gt(q + p, 3.0 * magnitude(d));
+  if (!any(cancels)) return d;
+  // p and q now lie within a factor 2 of each other, so d is exact, and adding the exact rounding
+  // errors of the two products gives the discriminant to about full precision. d is a multiple of
+  // the coarser ulp of p and q, and dp - dq lies within 1.5 of those ulps, so the sum is zero only
+  // where the exact discriminant is, and otherwise has its sign.
+  const V dp = product_error<Path>(b, b, p);
+  const V dq = product_error<Path>(c, a, q);
+  return select(cancels, (dp - dq) + d, d);
+}
+
+// What the solver gives for each lane.
+template <class V>
+struct Roots {
+  MaskOf<V> distinct;  // two distinct roots: n = 2, and the order of x1 and x2 is checked
+  MaskOf<V> real;      // distinct or a double root: n = 2; elsewhere n = 0
+  V x1;                // where real: the smaller root
+  V x2;
+};
+
+// Solves a0 + a1 y + a2 y^2 = 0 (a2 nonzero). With B = -a1 / 2 the roots are (B +- sqrt(D)) / a2,
+// D = B^2 - a0 a2; they are formed as a0 / q and q / a2 with q = B + sign(B) sqrt(D), whose
+// magnitude |B| + sqrt(D) involves no cancellation. A lane's square root and quotients that its
+// result does not use are taken of harmless values.
+template <class Path, class V>
+Roots<V> reduced_roots(V a0, V a1, V a2) {
+  const V zero = splat<V>(0.0), one = splat<V>(1.0);
+  const V b = a1 * -0.5;
+  const V d = Path::discriminant(a0, b, a2);
+  const MaskOf<V> distinct = gt(d, zero);
+  // sign(B), -0.0 counting as non-negative: b + 0.0 turns it into +0.0 (b is not NaN where d > 0).
+  const V s = with_sign_of(b + 0.0, one);
+  // A double root (d = 0) is b / a2: q takes b there.
+  const V q = select(distinct, sqrt_where(distinct, d) * s + b, b);
+  const V by_q = a0 / select(distinct, q, one);
+  const V by_a2 = q / a2;
+  // a0 / q is the smaller root exactly when q and a2 have the same sign.
+  const MaskOf<V> by_q_first = distinct & gt(s * a2, zero);
+  return {distinct, distinct | eq(d, zero), select(by_q_first, by_q, by_a2),
+          select(by_q_first, by_a2, select(distinct, by_q, by_a2))};
+}
+
+// floor(log2 |x|) of a finite nonzero x, as std::ilogb gives it, subnormals included.
+template <class V>
+BitsOf<V> binary_exponent(V x) {
+  using Bits = BitsOf<V>;
+  const Bits magnitude_bits = as_bits(x) & splat<Bits>(kMagnitudeBits);
+  const Bits biased = magnitude_bits >> kSignificandBits;
+  // A subnormal's significand m lies below 2^52, so 2^52 + m is a double whose difference with
+  // 2^52 is m exactly, a normal double with m's exponent. Normal numbers throughout, so a thread
+  // that flushes subnormals computes the same.
+  const Bits two_to_52 = splat<Bits>((kSignificandBits + kExponentBias) << kSignificandBits);
+  const V significand = as_doubles(magnitude_bits | two_to_52) - 0x1p52;
+  const Bits subnormal =
+      (as_bits(significand) >> kSignificandBits) - kExponentBias + kSubnormalExponentOffset;
+  return select(eq(biased, splat<Bits>(0)), subnormal, biased - kExponentBias);
+}
+
+// 2^n for n in [-1022, 1023]: a normal power of two, exactly.
+template <class V>
+V power_of_two(BitsOf<V> n) {
+  return as_doubles((n + kExponentBias) << kSignificandBits);
+}
+
+// x * 2^n rounded once, as std::ldexp rounds it, for n in [-2044, 2046]. Both factors are normal
+// powers of two, so the scaling stays right where the calling thread reads subnormals as zero
+// (DAZ). Beyond the normal exponents, 2^n is 2^(n - e) 2^e with e the nearer end of them: the
+// first product is exact wherever the result is finite and nonzero, and only the second rounds.
+// Within them it is one product: a subnormal multiplied by 1 would turn into zero in a thread that
+// flushes subnormals (FTZ or DAZ).
+template <class V>
+V times_power_of_two(V x, BitsOf<V> n) {
+  using Bits = BitsOf<V>;
+  const MaskOf<V> below = lt(n, splat<Bits>(kLowestNormalExponent));
+  const MaskOf<V> above = gt(n, splat<Bits>(kHighestNormalExponent));
+  const MaskOf<V> beyond = below | above;
+  if (!any(beyond)) return x * power_of_two<V>(n);
+  const Bits end = select(below, splat<Bits>(kLowestNormalExponent),
+                          select(above, splat<Bits>(kHighestNormalExponent), Bits{}));
+  return select(beyond, x * power_of_two<V>(n - end) * power_of_two<V>(end),
+                x * power_of_two<V>(n - end));
+}
+
+// Where all three coefficients are tame, c2 nonzero.
+template <class V>
+MaskOf<V> are_tame(V c0, V c1, V c2) {
+  const V zero = splat<V>(0.0), lowest = splat<V>(kTameLowest), highest = splat<V>(kTameHighest);
+  const V m0 = magnitude(c0), m1 = magnitude(c1), m2 = magnitude(c2);
+  // A NaN fails every comparison. (A thread that reads subnormals as zero (DAZ) finds a subnormal
+  // c0 or c1 tame, as zero, which is how its arithmetic reads it too.)
+  return le(m0, highest) & (ge(m0, lowest) | eq(m0, zero)) & le(m1, highest) &
+         (ge(m1, lowest) | eq(m1, zero)) & le(m2, highest) & ge(m2, lowest);
+}
+
+// The roots of finite equations with nonzero c2, tame or not, lane by lane: tame ones and c2 x^2 =
+// 0 as they are; those whose linear term dominates as quotients of the coefficients; the rest
+// scaled by powers of two into range, solved, and their roots scaled back. Scaling by powers of two
+// is exact. The lanes of `elsewhere` are answered by other means and get meaningless roots.
+template <class Path, class V>
+Roots<V> roots_beyond_tame(V c0, V c1, V c2, MaskOf<V> tame, MaskOf<V> elsewhere) {
+  using Bits = BitsOf<V>;
+  using Mask = MaskOf<V>;
+  const V zero = splat<V>(0.0), one = splat<V>(1.0);
+  const Mask c0_is_zero = eq(c0, zero), c1_is_zero = eq(c1, zero);
+  const Bits e0 = select(c0_is_zero, Bits{}, binary_exponent(c0));
+  const Bits e1 = binary_exponent(c1);
+  const Bits e2 = binary_exponent(c2);
+  const Mask as_they_are = tame | elsewhere;
+  // The linear term dominates: q = -c1, and the roots c0 / q and q / c2 are quotients of the
+  // coefficients, rounded once. This is what the unscaled algorithm gives where it stays in range.
+  const Mask dominant =
+      ~as_they_are & ~c1_is_zero &
+      (c0_is_zero |
+       gt(2 * (e1 - 1) - e0 - e2, splat<Bits>(kDominantLinearTermExponent)));
+  // Substitute x = 2^m y and multiply through by 2^k so that a0 lies in [1, 2) and a2 in [0.5, 2);
+  // a1 then lies below 2^452, and where it turns tiny it is negligible against a0 a2. c2 x^2 = 0
+  // needs no scaling: its double root +-0 meets no overflow.
+  const Mask rescaled = ~(as_they_are | dominant | (c0_is_zero & c1_is_zero));
+  const Bits m = select(rescaled, (e0 - e2) >> 1, Bits{});  // floor((e0 - e2) / 2)
+  const Bits k = select(rescaled, -e0, Bits{});
+  const Bits scaled_e1 = e1 + k + m;
+  const Mask negligible_linear =
+      rescaled & ~c1_is_zero & lt(scaled_e1, splat<Bits>(kNegligibleLinearExponent)) &
+      ge(scaled_e1, splat<Bits>(kSmallestSignedLinearExponent));
+  // The reduced solver does not answer the dominant lanes and those of `elsewhere`: they solve
+  // -1 + y^2 = 0 instead.
+  const Mask stand_in = dominant | elsewhere;
+  const V a0 = select(stand_in, splat<V>(-1.0), times_power_of_two(c0, k));
+  const V a1 = select(stand_in, zero,
+                      select(negligible_linear,
+                             with_sign_of(c1, splat<V>(kNegligibleLinearCoefficient)),
+                             times_power_of_two(c1, k + m)));
+  const V a2 = select(stand_in, one, times_power_of_two(c2, k + 2 * m));
+  Roots<V> roots = reduced_roots<Path>(a0, a1, a2);
+  roots.x1 = times_power_of_two(roots.x1, m);
+  roots.x2 = times_power_of_two(roots.x2, m);
+  if (any(dominant)) {
+    // In the order of the signs of q and c2 (signs only: q * c2 may underflow).
+    const V q = select(dominant, -c1, one);
+    const V by_q = select(dominant, c0, one) / q;
+    const V by_c2 = q / select(dominant, c2, one);
+    const Mask by_q_first = ge(as_bits(q) ^ as_bits(c2), splat<Bits>(0));
+    roots.x1 = select(dominant, select(by_q_first, by_q, by_c2), roots.x1);
+    roots.x2 = select(dominant, select(by_q_first, by_c2, by_q), roots.x2);
+    roots.distinct = roots.distinct | dominant;
+    roots.real = roots.real | dominant;
+  }
+  return roots;
+}
+
+// Stores one equation's roots as the solver's contract says: n always, the roots only where real,
+// then the order check of distinct roots, read back from the out-parameters.
+template <class Path>
+void store_roots(const Roots<double>& roots, int& n, double& x1, double& x2) {
+  if (!all(roots.real)) {
+    n = 0;
+    return;
+  }
+  n = 2;
+  x1 = roots.x1;
+  x2 = roots.x2;
+  if (all(roots.distinct)) Path::check_root_order(x1, x2);
+}
+
+// One equation beyond the tame range: the linear case, non-finite coefficients and the rescaling.
+// Out of line, so that the tame case needs no stack frame.
+template <class Path>
+__attribute__((noinline, flatten)) void solve_beyond_tame(double c0, double c1, double c2, int& n,
+                                                          double& x1, double& x2) {
+  if (c2 == 0.0) {  // +0 and -0; a NaN c2 goes on
+    ZvMfLinearEquation::solve(c0, c1, n, x1);
+    return;
+  }
+  if (!all(is_finite(c0) & is_finite(c1) & is_finite(c2))) {
+    // Non-finite coefficients flow through the arithmetic unscaled.
+    store_roots<Path>(reduced_roots<Path>(c0, c1, c2), n, x1, x2);
+    return;
+  }
+  const ScalarMask none = {false};
+  store_roots<Path>(roots_beyond_tame<Path>(c0, c1, c2, none, none), n, x1, x2);
+}
+
+// The scalar solver: c0 + c1 x + c2 x^2 = 0 with the checks of Path.
+template <class Path>
+__attribute__((always_inline)) inline void solve_one(double c0, double c1, double c2, int& n,
+                                                     double& x1, double& x2) {
+  Path::check_coefficients(c0, c1, c2);
+  if (__builtin_expect(all(are_tame(c0, c1, c2)), 1)) {
+    store_roots<Path>(reduced_roots<Path>(c0, c1, c2), n, x1, x2);
+  } else {
+    solve_beyond_tame<Path>(c0, c1, c2, n, x1, x2);
+  }
+}
+
+}  // namespace
+}  // namespace zvmf_quadratic
+
+#endif  // ZVMF_QUADRATIC_ALGORITHM_H

@@ -1,0 +1,35 @@
+// Bit patterns of binary64 that the quadratic solver's steps read and build. Private to the
+// library.
+#ifndef ZVMF_QUADRATIC_BITS_H
+#define ZVMF_QUADRATIC_BITS_H
+
+#include <cstdint>
+#include <cstring>
+
+namespace zvmf_quadratic {
+
+constexpr std::int64_t kSignBit = INT64_MIN;
+constexpr std::int64_t kMagnitudeBits = INT64_MAX;
+constexpr std::int64_t kExponentBias = 1023;
+constexpr std::int64_t kSignificandBits = 52;
+// The exponents of normal doubles.
+constexpr std::int64_t kLowestNormalExponent = -1022;
+constexpr std::int64_t kHighestNormalExponent = 1023;
+// A subnormal x is m * 2^-1074 with m its significand field.
+constexpr std::int64_t kSubnormalExponentOffset = -1074;
+
+inline std::int64_t bits_of(double v) {
+  std::int64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits;
+}
+
+inline double double_of(std::int64_t bits) {
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+}  // namespace zvmf_quadratic
+
+#endif  // ZVMF_QUADRATIC_BITS_H

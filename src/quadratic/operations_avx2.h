@@ -1,0 +1,34 @@
+// The quadratic solver's operations on 4 equations at once with AVX2 and FMA: the vector
+// extension's, and AVX2's own square root, fused multiply-subtract, masked store and sign mask.
+#ifndef ZVMF_QUADRATIC_OPERATIONS_AVX2_H
+#define ZVMF_QUADRATIC_OPERATIONS_AVX2_H
+
+#include <immintrin.h>
+
+#include "quadratic/operations_vector_extension.h"
+
+static_assert(ZVMF_QUADRATIC_LANES == 4, "AVX2 holds 4 doubles");
+
+namespace zvmf_quadratic {
+namespace {
+
+inline unsigned lane_set(VectorMask m) {
+  return static_cast<unsigned>(_mm256_movemask_pd(reinterpret_cast<__m256d>(m.lanes)));
+}
+inline bool any(VectorMask m) { return lane_set(m) != 0; }
+inline bool all(VectorMask m) { return lane_set(m) == 0xf; }
+
+inline Doubles sqrt_where(VectorMask m, Doubles x) {
+  return _mm256_sqrt_pd(select(m, x, Doubles{}));
+}
+inline Doubles fused_multiply_sub(Doubles x, Doubles y, Doubles z) {
+  return _mm256_fmsub_pd(x, y, z);
+}
+inline void store_where(double* p, VectorMask m, Doubles v) {
+  _mm256_maskstore_pd(p, reinterpret_cast<__m256i>(m.lanes), v);
+}
+
+}  // namespace
+}  // namespace zvmf_quadratic
+
+#endif  // ZVMF_QUADRATIC_OPERATIONS_AVX2_H

@@ -1,0 +1,46 @@
+// The quadratic solver's operations on ZVMF_QUADRATIC_LANES equations at once for any processor:
+// the vector extension's, and lane by lane those it lacks. The compiler turns the loops into the
+// processor's vector instructions where it has them.
+#ifndef ZVMF_QUADRATIC_OPERATIONS_PORTABLE_H
+#define ZVMF_QUADRATIC_OPERATIONS_PORTABLE_H
+
+#include <cmath>
+
+#include "quadratic/operations_vector_extension.h"
+
+namespace zvmf_quadratic {
+namespace {
+
+// One bit a lane, lane 0 the lowest.
+inline unsigned lane_set(VectorMask m) {
+  unsigned set = 0;
+  for (int j = 0; j < kLanes; ++j) set |= (m.lanes[j] != 0 ? 1u : 0u) << j;
+  return set;
+}
+inline bool any(VectorMask m) { return lane_set(m) != 0; }
+inline bool all(VectorMask m) { return lane_set(m) == (1u << kLanes) - 1; }
+
+inline Doubles sqrt_where(VectorMask m, Doubles x) {
+  const Doubles radicands = select(m, x, Doubles{});
+  Doubles roots;
+  for (int j = 0; j < kLanes; ++j) roots[j] = std::sqrt(radicands[j]);
+  return roots;
+}
+
+inline Doubles fused_multiply_sub(Doubles x, Doubles y, Doubles z) {
+  Doubles r;
+  for (int j = 0; j < kLanes; ++j) r[j] = std::fma(x[j], y[j], -z[j]);
+  return r;
+}
+
+// Writes the lanes of v where m is set; the other doubles at p are neither read nor written.
+inline void store_where(double* p, VectorMask m, Doubles v) {
+  for (int j = 0; j < kLanes; ++j) {
+    if (m.lanes[j] != 0) p[j] = v[j];
+  }
+}
+
+}  // namespace
+}  // namespace zvmf_quadratic
+
+#endif  // ZVMF_QUADRATIC_OPERATIONS_PORTABLE_H

@@ -1,0 +1,67 @@
+// The quadratic solver's operations on ZVMF_QUADRATIC_LANES equations at once that GCC's vector
+// extension (which Clang shares) gives on any processor: arithmetic, comparisons, blends and bit
+// operations lane by lane. A comparison sets every bit of a lane where it holds. The operations
+// files that include this one add the few that the extension lacks.
+#ifndef ZVMF_QUADRATIC_OPERATIONS_VECTOR_EXTENSION_H
+#define ZVMF_QUADRATIC_OPERATIONS_VECTOR_EXTENSION_H
+
+#include <cstdint>
+#include <cstring>
+
+#include "quadratic/operations_scalar.h"
+
+namespace zvmf_quadratic {
+namespace {
+
+constexpr int kLanes = ZVMF_QUADRATIC_LANES;
+static_assert(kLanes >= 2 && (kLanes & (kLanes - 1)) == 0, "a power of two, at least 2 lanes");
+
+using Doubles = double __attribute__((vector_size(8 * kLanes)));
+using Int64s = std::int64_t __attribute__((vector_size(8 * kLanes)));
+using Int32s = std::int32_t __attribute__((vector_size(4 * kLanes)));
+
+struct VectorMask {
+  Int64s lanes;  // all ones or zero
+};
+inline VectorMask operator&(VectorMask a, VectorMask b) { return {a.lanes & b.lanes}; }
+inline VectorMask operator|(VectorMask a, VectorMask b) { return {a.lanes | b.lanes}; }
+inline VectorMask operator~(VectorMask a) { return {~a.lanes}; }
+
+template <>
+struct LaneTypes<Doubles> {
+  using Bits = Int64s;
+  using Mask = VectorMask;
+};
+
+inline VectorMask lt(Doubles a, Doubles b) { return {a < b}; }
+inline VectorMask le(Doubles a, Doubles b) { return {a <= b}; }
+inline VectorMask gt(Doubles a, Doubles b) { return {a > b}; }
+inline VectorMask ge(Doubles a, Doubles b) { return {a >= b}; }
+inline VectorMask eq(Doubles a, Doubles b) { return {a == b}; }
+inline VectorMask lt(Int64s a, Int64s b) { return {a < b}; }
+inline VectorMask gt(Int64s a, Int64s b) { return {a > b}; }
+inline VectorMask ge(Int64s a, Int64s b) { return {a >= b}; }
+inline VectorMask eq(Int64s a, Int64s b) { return {a == b}; }
+
+inline Doubles select(VectorMask m, Doubles a, Doubles b) { return m.lanes ? a : b; }
+inline Int64s select(VectorMask m, Int64s a, Int64s b) { return m.lanes ? a : b; }
+
+inline Int64s as_bits(Doubles v) { return reinterpret_cast<Int64s>(v); }
+inline Doubles as_doubles(Int64s bits) { return reinterpret_cast<Doubles>(bits); }
+
+inline Doubles load(const double* p) {
+  Doubles v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void store(double* p, Doubles v) { std::memcpy(p, &v, sizeof v); }
+// 2 where has_roots is set, 0 elsewhere.
+inline void store_counts(int* n, VectorMask has_roots) {
+  const Int32s counts = __builtin_convertvector(has_roots.lanes & 2, Int32s);
+  std::memcpy(n, &counts, sizeof counts);
+}
+
+}  // namespace
+}  // namespace zvmf_quadratic
+
+#endif  // ZVMF_QUADRATIC_OPERATIONS_VECTOR_EXTENSION_H

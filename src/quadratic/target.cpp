@@ -1,0 +1,96 @@
+// The quadratic solver for one instruction-set target of the table in src/quadratic/targets.cmake.
+// The build compiles this file once for each target of the processor, with
+//   ZVMF_QUADRATIC_TARGET      the namespace of this compilation (zvmf_quadratic_NAME);
+//   ZVMF_QUADRATIC_OPERATIONS  the operations file of its batch solver;
+//   ZVMF_QUADRATIC_LANES       how many equations the batch solver takes at once;
+//   ZVMF_QUADRATIC_FMA         1: the discriminant's rounding errors come from fused
+//                              multiply-subtracts; 0: from Veltkamp's splitting.
+// Every compilation computes the same bits. While a hook is installed, every target leaves the
+// equations to the checked solver of src/zvmf_quadratic_equation.cpp, so the hook receives the same
+// calls whichever version runs.
+#include <cstddef>
+
+#include ZVMF_QUADRATIC_OPERATIONS
+#include "quadratic/algorithm.h"
+#include "quadratic/targets.h"
+
+namespace ZVMF_QUADRATIC_TARGET {
+namespace {
+
+// The paths taken while no hook is installed: no check is evaluated.
+struct Unchecked {
+  static constexpr bool kFusedMultiplyAdd = ZVMF_QUADRATIC_FMA != 0;
+  static void check_coefficients(double, double, double) {}
+  template <class V>
+  static V discriminant(V a, V b, V c) {
+    return zvmf_quadratic::corrected_discriminant<Unchecked>(a, b, c);
+  }
+  static void check_root_order(const double&, const double&) {}
+};
+
+using zvmf_quadratic::Doubles;
+
+// Solves one block of kLanes equations as the scalar solver does with no hook installed. Returns
+// the lanes left to the scalar solver (c2 zero, or a coefficient infinite or NaN), whose roots it
+// has not written.
+__attribute__((always_inline)) inline unsigned solve_block(Doubles c0, Doubles c1, Doubles c2,
+                                                           int* n, double* x1, double* x2) {
+  using Mask = zvmf_quadratic::MaskOf<Doubles>;
+  const Mask tame = zvmf_quadratic::are_tame(c0, c1, c2);
+  zvmf_quadratic::Roots<Doubles> roots;
+  Mask elsewhere{};  // none
+  if (zvmf_quadratic::all(tame)) {
+    roots = zvmf_quadratic::reduced_roots<Unchecked>(c0, c1, c2);
+  } else {
+    elsewhere = zvmf_quadratic::eq(c2, Doubles{}) |
+                ~(zvmf_quadratic::is_finite(c0) & zvmf_quadratic::is_finite(c1) &
+                  zvmf_quadratic::is_finite(c2));
+    roots = zvmf_quadratic::roots_beyond_tame<Unchecked>(c0, c1, c2, tame, elsewhere);
+  }
+  zvmf_quadratic::store_counts(n, roots.real);
+  const Mask written = roots.real & ~elsewhere;
+  if (zvmf_quadratic::all(written)) {
+    zvmf_quadratic::store(x1, roots.x1);
+    zvmf_quadratic::store(x2, roots.x2);
+  } else {
+    zvmf_quadratic::store_where(x1, written, roots.x1);
+    zvmf_quadratic::store_where(x2, written, roots.x2);
+  }
+  return zvmf_quadratic::lane_set(elsewhere);
+}
+
+}  // namespace
+
+// flatten inlines the reduced solver into the tame case, which calls nothing.
+__attribute__((flatten)) void solve(double c0, double c1, double c2, int& n, double& x1,
+                                    double& x2) {
+  if (__builtin_expect(ctb_assertion_handler != nullptr, 0)) {
+    zvmf_quadratic::solve_with_checks(c0, c1, c2, n, x1, x2);
+    return;
+  }
+  zvmf_quadratic::solve_one<Unchecked>(c0, c1, c2, n, x1, x2);
+}
+
+void solve_batch(std::size_t count, const double* c0, const double* c1, const double* c2, int* n,
+                 double* x1, double* x2) {
+  constexpr std::size_t kLanes = zvmf_quadratic::kLanes;
+  std::size_t i = 0;
+  // With a hook installed, every equation takes the scalar solver, which runs the checks.
+  if (ctb_assertion_handler == nullptr) {
+    for (; i + kLanes <= count; i += kLanes) {
+      // The scalar solver takes the loaded coefficients: a count array laid over a coefficient
+      // array has overwritten them by now.
+      const Doubles a0 = zvmf_quadratic::load(c0 + i), a1 = zvmf_quadratic::load(c1 + i),
+                    a2 = zvmf_quadratic::load(c2 + i);
+      for (unsigned lanes = solve_block(a0, a1, a2, n + i, x1 + i, x2 + i); lanes != 0;
+           lanes &= lanes - 1) {
+        const int j = __builtin_ctz(lanes);
+        const std::size_t at = i + static_cast<std::size_t>(j);
+        solve(a0[j], a1[j], a2[j], n[at], x1[at], x2[at]);
+      }
+    }
+  }
+  for (; i < count; ++i) solve(c0[i], c1[i], c2[i], n[i], x1[i], x2[i]);
+}
+
+}  // namespace ZVMF_QUADRATIC_TARGET

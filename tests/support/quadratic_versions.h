@@ -1,0 +1,47 @@
+// The versions of the quadratic solver that a test or benchmark calls directly: one for each
+// target of the table in src/quadratic/targets.cmake on this processor, best first, and the entry
+// points that the library binds at load. For programs that link zvmf_quadratic_versions.
+#ifndef ZVMF_TESTS_SUPPORT_QUADRATIC_VERSIONS_H
+#define ZVMF_TESTS_SUPPORT_QUADRATIC_VERSIONS_H
+
+#include <cstddef>
+#include <vector>
+
+#include "quadratic/targets.h"
+#include "zvmf_quadratic_equation.h"
+
+namespace zvmf_test {
+
+struct QuadraticVersion {
+  const char* name;
+  int lanes;             // equations the batch solver takes at once
+  const char* features;  // the CPU features it needs, as __builtin_cpu_supports names them
+  bool runs_here;        // this CPU has them
+  void (*solve)(double c0, double c1, double c2, int& n, double& x1, double& x2);
+  void (*solve_batch)(std::size_t count, const double* c0, const double* c1, const double* c2,
+                      int* n, double* x1, double* x2);
+};
+
+// The table's versions, then "bound": ZvMfQuadraticEquation's own members, as the loader bound
+// them for this CPU.
+inline std::vector<QuadraticVersion> QuadraticVersions() {
+  __builtin_cpu_init();
+#define ZVMF_VERSION_ROW(name, lanes, fma, features, supported) \
+  {#name, lanes, features, supported, &zvmf_quadratic_##name::solve,  \
+   &zvmf_quadratic_##name::solve_batch},
+  std::vector<QuadraticVersion> versions = {ZVMF_QUADRATIC_TARGETS(ZVMF_VERSION_ROW)};
+#undef ZVMF_VERSION_ROW
+  versions.push_back({"bound", 0, "", true, &ZvMfQuadraticEquation::solve,
+                      &ZvMfQuadraticEquation::solve_batch});
+  return versions;
+}
+
+// The table's last version, which runs on every CPU of the processor: the reference of the others.
+inline QuadraticVersion BaselineVersion() {
+  const std::vector<QuadraticVersion> versions = QuadraticVersions();
+  return versions[versions.size() - 2];
+}
+
+}  // namespace zvmf_test
+
+#endif  // ZVMF_TESTS_SUPPORT_QUADRATIC_VERSIONS_H
