@@ -22,6 +22,9 @@
 namespace zvmf_quadratic {
 namespace {
 
+// Every step is inlined into the solver that uses it, so that lanes stay in registers.
+#define ZVMF_STEP __attribute__((always_inline)) inline
+
 template <class V>
 using BitsOf = typename LaneTypes<V>::Bits;
 template <class V>
@@ -29,7 +32,7 @@ using MaskOf = typename LaneTypes<V>::Mask;
 
 // x in every lane (T{} + x, so not for -0.0).
 template <class T, class Scalar>
-T splat(Scalar x) {
+ZVMF_STEP T splat(Scalar x) {
   return T{} + x;
 }
 
@@ -55,19 +58,19 @@ constexpr std::int64_t kSmallestSignedLinearExponent = -1072;
 constexpr double kNegligibleLinearCoefficient = 0x1p-60;
 
 template <class V>
-V magnitude(V v) {
+ZVMF_STEP V magnitude(V v) {
   return as_doubles(as_bits(v) & splat<BitsOf<V>>(kMagnitudeBits));
 }
 
 // The magnitude of `magnitude_of` with the sign of `sign_of`.
 template <class V>
-V with_sign_of(V sign_of, V magnitude_of) {
+ZVMF_STEP V with_sign_of(V sign_of, V magnitude_of) {
   return as_doubles((as_bits(sign_of) & splat<BitsOf<V>>(kSignBit)) | as_bits(magnitude_of));
 }
 
 // Neither infinite nor NaN.
 template <class V>
-MaskOf<V> is_finite(V v) {
+ZVMF_STEP MaskOf<V> is_finite(V v) {
   return lt(magnitude(v), splat<V>(std::numeric_limits<double>::infinity()));
 }
 
@@ -75,7 +78,7 @@ MaskOf<V> is_finite(V v) {
 // underflows (Dekker). The difference is then a double, so a fused multiply-subtract, which
 // rounds x * y - p once, returns it unrounded: the same bits as the splitting.
 template <class Path, class V>
-V product_error(V x, V y, V p) {
+ZVMF_STEP V product_error(V x, V y, V p) {
   if constexpr (Path::kFusedMultiplyAdd) {
     return fused_multiply_sub(x, y, p);
   } else {
@@ -95,13 +98,15 @@ V product_error(V x, V y, V p) {
 // b * b - a * c, with the rounding errors of both products added back where the difference
 // cancels (Kahan's test with the factor 3).
 template <class Path, class V>
-V corrected_discriminant(V a, V b, V c) {
+ZVMF_STEP V corrected_discriminant(V a, V b, V c) {
   const V p = b * b;
   const V q = a * c;
   const V d = p - q;
   // Without cancellation the plain difference is accurate; a NaN anywhere also keeps it.
   const MaskOf<V> cancels = gt(q + p, 3.0 * magnitude(d));
-  if (!any(cancels)) return d;
+  // The correction costs two fused multiply-subtracts, less than a mispredicted branch; splitting
+  // costs more, and is skipped where no lane needs it.
+  if (!Path::kFusedMultiplyAdd && !any(cancels)) return d;
   // p and q now lie within a factor 2 of each other, so d is exact, and adding the exact rounding
   // errors of the two products gives the discriminant to about full precision. d is a multiple of
   // the coarser ulp of p and q, and dp - dq lies within 1.5 of those ulps, so the sum is zero only
@@ -125,7 +130,7 @@ struct Roots {
 // magnitude |B| + sqrt(D) involves no cancellation. A lane's square root and quotients that its
 // result does not use are taken of harmless values.
 template <class Path, class V>
-Roots<V> reduced_roots(V a0, V a1, V a2) {
+ZVMF_STEP Roots<V> reduced_roots(V a0, V a1, V a2) {
   const V zero = splat<V>(0.0), one = splat<V>(1.0);
   const V b = a1 * -0.5;
   const V d = Path::discriminant(a0, b, a2);
@@ -144,7 +149,7 @@ Roots<V> reduced_roots(V a0, V a1, V a2) {
 
 // floor(log2 |x|) of a finite nonzero x, as std::ilogb gives it, subnormals included.
 template <class V>
-BitsOf<V> binary_exponent(V x) {
+ZVMF_STEP BitsOf<V> binary_exponent(V x) {
   using Bits = BitsOf<V>;
   const Bits magnitude_bits = as_bits(x) & splat<Bits>(kMagnitudeBits);
   const Bits biased = magnitude_bits >> kSignificandBits;
@@ -160,7 +165,7 @@ BitsOf<V> binary_exponent(V x) {
 
 // 2^n for n in [-1022, 1023]: a normal power of two, exactly.
 template <class V>
-V power_of_two(BitsOf<V> n) {
+ZVMF_STEP V power_of_two(BitsOf<V> n) {
   return as_doubles((n + kExponentBias) << kSignificandBits);
 }
 
@@ -171,7 +176,7 @@ V power_of_two(BitsOf<V> n) {
 // Within them it is one product: a subnormal multiplied by 1 would turn into zero in a thread that
 // flushes subnormals (FTZ or DAZ).
 template <class V>
-V times_power_of_two(V x, BitsOf<V> n) {
+ZVMF_STEP V times_power_of_two(V x, BitsOf<V> n) {
   using Bits = BitsOf<V>;
   const MaskOf<V> below = lt(n, splat<Bits>(kLowestNormalExponent));
   const MaskOf<V> above = gt(n, splat<Bits>(kHighestNormalExponent));
@@ -185,7 +190,7 @@ V times_power_of_two(V x, BitsOf<V> n) {
 
 // Where all three coefficients are tame, c2 nonzero.
 template <class V>
-MaskOf<V> are_tame(V c0, V c1, V c2) {
+ZVMF_STEP MaskOf<V> are_tame(V c0, V c1, V c2) {
   const V zero = splat<V>(0.0), lowest = splat<V>(kTameLowest), highest = splat<V>(kTameHighest);
   const V m0 = magnitude(c0), m1 = magnitude(c1), m2 = magnitude(c2);
   // A NaN fails every comparison. (A thread that reads subnormals as zero (DAZ) finds a subnormal
@@ -199,7 +204,7 @@ MaskOf<V> are_tame(V c0, V c1, V c2) {
 // scaled by powers of two into range, solved, and their roots scaled back. Scaling by powers of two
 // is exact. The lanes of `elsewhere` are answered by other means and get meaningless roots.
 template <class Path, class V>
-Roots<V> roots_beyond_tame(V c0, V c1, V c2, MaskOf<V> tame, MaskOf<V> elsewhere) {
+ZVMF_STEP Roots<V> roots_beyond_tame(V c0, V c1, V c2, MaskOf<V> tame, MaskOf<V> elsewhere) {
   using Bits = BitsOf<V>;
   using Mask = MaskOf<V>;
   const V zero = splat<V>(0.0), one = splat<V>(1.0);
@@ -253,7 +258,7 @@ Roots<V> roots_beyond_tame(V c0, V c1, V c2, MaskOf<V> tame, MaskOf<V> elsewhere
 // Stores one equation's roots as the solver's contract says: n always, the roots only where real,
 // then the order check of distinct roots, read back from the out-parameters.
 template <class Path>
-void store_roots(const Roots<double>& roots, int& n, double& x1, double& x2) {
+ZVMF_STEP void store_roots(const Roots<double>& roots, int& n, double& x1, double& x2) {
   if (!all(roots.real)) {
     n = 0;
     return;
@@ -296,5 +301,7 @@ __attribute__((always_inline)) inline void solve_one(double c0, double c1, doubl
 
 }  // namespace
 }  // namespace zvmf_quadratic
+
+#undef ZVMF_STEP
 
 #endif  // ZVMF_QUADRATIC_ALGORITHM_H

@@ -22,16 +22,17 @@ using Int64s = long long __attribute__((vector_size(64)));
 struct MaskRegister {
   __mmask8 lanes;  // one bit a lane, lane 0 the lowest
 };
+// Mask operations in the mask registers themselves (AVX-512 DQ), not through general registers.
 inline MaskRegister operator&(MaskRegister a, MaskRegister b) {
-  return {static_cast<__mmask8>(a.lanes & b.lanes)};
+  return {_kand_mask8(a.lanes, b.lanes)};
 }
 inline MaskRegister operator|(MaskRegister a, MaskRegister b) {
-  return {static_cast<__mmask8>(a.lanes | b.lanes)};
+  return {_kor_mask8(a.lanes, b.lanes)};
 }
-inline MaskRegister operator~(MaskRegister a) { return {static_cast<__mmask8>(~a.lanes)}; }
-inline unsigned lane_set(MaskRegister m) { return m.lanes; }
-inline bool any(MaskRegister m) { return m.lanes != 0; }
-inline bool all(MaskRegister m) { return m.lanes == 0xff; }
+inline MaskRegister operator~(MaskRegister a) { return {_knot_mask8(a.lanes)}; }
+inline unsigned lane_set(MaskRegister m) { return _cvtmask8_u32(m.lanes); }
+inline bool any(MaskRegister m) { return _kortestz_mask8_u8(m.lanes, m.lanes) == 0; }
+inline bool all(MaskRegister m) { return _kortestc_mask8_u8(m.lanes, m.lanes) != 0; }
 
 template <>
 struct LaneTypes<Doubles> {
@@ -49,6 +50,12 @@ inline MaskRegister lt(Int64s a, Int64s b) { return {_mm512_cmplt_epi64_mask(a, 
 inline MaskRegister gt(Int64s a, Int64s b) { return {_mm512_cmpgt_epi64_mask(a, b)}; }
 inline MaskRegister ge(Int64s a, Int64s b) { return {_mm512_cmpge_epi64_mask(a, b)}; }
 inline MaskRegister eq(Int64s a, Int64s b) { return {_mm512_cmpeq_epi64_mask(a, b)}; }
+
+// Bit patterns compared and ordered as unsigned numbers.
+inline MaskRegister le_unsigned(Int64s a, Int64s b) { return {_mm512_cmple_epu64_mask(a, b)}; }
+inline MaskRegister ge_unsigned(Int64s a, Int64s b) { return {_mm512_cmpge_epu64_mask(a, b)}; }
+inline Int64s min_unsigned(Int64s a, Int64s b) { return _mm512_min_epu64(a, b); }
+inline Int64s max_unsigned(Int64s a, Int64s b) { return _mm512_max_epu64(a, b); }
 
 inline Doubles select(MaskRegister m, Doubles a, Doubles b) {
   return _mm512_mask_blend_pd(m.lanes, b, a);

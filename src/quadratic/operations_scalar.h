@@ -43,6 +43,21 @@ inline ScalarMask gt(std::int64_t a, std::int64_t b) { return {a > b}; }
 inline ScalarMask ge(std::int64_t a, std::int64_t b) { return {a >= b}; }
 inline ScalarMask eq(std::int64_t a, std::int64_t b) { return {a == b}; }
 
+// Bit patterns compared and ordered as unsigned numbers.
+inline std::uint64_t as_unsigned(std::int64_t a) { return static_cast<std::uint64_t>(a); }
+inline ScalarMask le_unsigned(std::int64_t a, std::int64_t b) {
+  return {as_unsigned(a) <= as_unsigned(b)};
+}
+inline ScalarMask ge_unsigned(std::int64_t a, std::int64_t b) {
+  return {as_unsigned(a) >= as_unsigned(b)};
+}
+inline std::int64_t min_unsigned(std::int64_t a, std::int64_t b) {
+  return as_unsigned(a) < as_unsigned(b) ? a : b;
+}
+inline std::int64_t max_unsigned(std::int64_t a, std::int64_t b) {
+  return as_unsigned(a) < as_unsigned(b) ? b : a;
+}
+
 inline double select(ScalarMask m, double a, double b) { return m.is_set ? a : b; }
 inline std::int64_t select(ScalarMask m, std::int64_t a, std::int64_t b) {
   return m.is_set ? a : b;

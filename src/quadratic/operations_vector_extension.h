@@ -43,6 +43,18 @@ inline VectorMask gt(Int64s a, Int64s b) { return {a > b}; }
 inline VectorMask ge(Int64s a, Int64s b) { return {a >= b}; }
 inline VectorMask eq(Int64s a, Int64s b) { return {a == b}; }
 
+// Bit patterns compared and ordered as unsigned numbers.
+using Uint64s = std::uint64_t __attribute__((vector_size(8 * kLanes)));
+inline Uint64s as_unsigned(Int64s a) { return reinterpret_cast<Uint64s>(a); }
+inline VectorMask le_unsigned(Int64s a, Int64s b) { return {as_unsigned(a) <= as_unsigned(b)}; }
+inline VectorMask ge_unsigned(Int64s a, Int64s b) { return {as_unsigned(a) >= as_unsigned(b)}; }
+inline Int64s min_unsigned(Int64s a, Int64s b) {
+  return as_unsigned(a) < as_unsigned(b) ? a : b;
+}
+inline Int64s max_unsigned(Int64s a, Int64s b) {
+  return as_unsigned(a) < as_unsigned(b) ? b : a;
+}
+
 inline Doubles select(VectorMask m, Doubles a, Doubles b) { return m.lanes ? a : b; }
 inline Int64s select(VectorMask m, Int64s a, Int64s b) { return m.lanes ? a : b; }
 

@@ -29,26 +29,13 @@ struct Unchecked {
 };
 
 using zvmf_quadratic::Doubles;
+using Mask = zvmf_quadratic::MaskOf<Doubles>;
 
-// Solves one block of kLanes equations as the scalar solver does with no hook installed. Returns
-// the lanes left to the scalar solver (c2 zero, or a coefficient infinite or NaN), whose roots it
-// has not written.
-__attribute__((always_inline)) inline unsigned solve_block(Doubles c0, Doubles c1, Doubles c2,
-                                                           int* n, double* x1, double* x2) {
-  using Mask = zvmf_quadratic::MaskOf<Doubles>;
-  const Mask tame = zvmf_quadratic::are_tame(c0, c1, c2);
-  zvmf_quadratic::Roots<Doubles> roots;
-  Mask elsewhere{};  // none
-  if (zvmf_quadratic::all(tame)) {
-    roots = zvmf_quadratic::reduced_roots<Unchecked>(c0, c1, c2);
-  } else {
-    elsewhere = zvmf_quadratic::eq(c2, Doubles{}) |
-                ~(zvmf_quadratic::is_finite(c0) & zvmf_quadratic::is_finite(c1) &
-                  zvmf_quadratic::is_finite(c2));
-    roots = zvmf_quadratic::roots_beyond_tame<Unchecked>(c0, c1, c2, tame, elsewhere);
-  }
+// Stores a block's counts, and its roots where `written` is set.
+__attribute__((always_inline)) inline void store_block(const zvmf_quadratic::Roots<Doubles>& roots,
+                                                       Mask written, int* n, double* x1,
+                                                       double* x2) {
   zvmf_quadratic::store_counts(n, roots.real);
-  const Mask written = roots.real & ~elsewhere;
   if (zvmf_quadratic::all(written)) {
     zvmf_quadratic::store(x1, roots.x1);
     zvmf_quadratic::store(x2, roots.x2);
@@ -56,7 +43,25 @@ __attribute__((always_inline)) inline unsigned solve_block(Doubles c0, Doubles c
     zvmf_quadratic::store_where(x1, written, roots.x1);
     zvmf_quadratic::store_where(x2, written, roots.x2);
   }
-  return zvmf_quadratic::lane_set(elsewhere);
+}
+
+// A block whose coefficients are not all tame, as the scalar solver solves it with no hook
+// installed: lane by lane in the vector registers, but for the lanes with c2 zero or a coefficient
+// infinite or NaN, which go to the scalar solver. It takes the loaded coefficients: a count array
+// laid over a coefficient array has overwritten them by now. Out of line, so that the loop over
+// tame blocks stays short.
+__attribute__((noinline)) void solve_mixed_block(Doubles c0, Doubles c1, Doubles c2, Mask tame,
+                                                 int* n, double* x1, double* x2) {
+  const Mask elsewhere = zvmf_quadratic::eq(c2, Doubles{}) |
+                         ~(zvmf_quadratic::is_finite(c0) & zvmf_quadratic::is_finite(c1) &
+                           zvmf_quadratic::is_finite(c2));
+  const zvmf_quadratic::Roots<Doubles> roots =
+      zvmf_quadratic::roots_beyond_tame<Unchecked>(c0, c1, c2, tame, elsewhere);
+  store_block(roots, roots.real & ~elsewhere, n, x1, x2);
+  for (unsigned lanes = zvmf_quadratic::lane_set(elsewhere); lanes != 0; lanes &= lanes - 1) {
+    const int j = __builtin_ctz(lanes);
+    solve(c0[j], c1[j], c2[j], n[j], x1[j], x2[j]);
+  }
 }
 
 }  // namespace
@@ -78,15 +83,15 @@ void solve_batch(std::size_t count, const double* c0, const double* c1, const do
   // With a hook installed, every equation takes the scalar solver, which runs the checks.
   if (ctb_assertion_handler == nullptr) {
     for (; i + kLanes <= count; i += kLanes) {
-      // The scalar solver takes the loaded coefficients: a count array laid over a coefficient
-      // array has overwritten them by now.
       const Doubles a0 = zvmf_quadratic::load(c0 + i), a1 = zvmf_quadratic::load(c1 + i),
                     a2 = zvmf_quadratic::load(c2 + i);
-      for (unsigned lanes = solve_block(a0, a1, a2, n + i, x1 + i, x2 + i); lanes != 0;
-           lanes &= lanes - 1) {
-        const int j = __builtin_ctz(lanes);
-        const std::size_t at = i + static_cast<std::size_t>(j);
-        solve(a0[j], a1[j], a2[j], n[at], x1[at], x2[at]);
+      const Mask tame = zvmf_quadratic::are_tame(a0, a1, a2);
+      if (__builtin_expect(zvmf_quadratic::all(tame), 1)) {
+        const zvmf_quadratic::Roots<Doubles> roots =
+            zvmf_quadratic::reduced_roots<Unchecked>(a0, a1, a2);
+        store_block(roots, roots.real, n + i, x1 + i, x2 + i);
+      } else {
+        solve_mixed_block(a0, a1, a2, tame, n + i, x1 + i, x2 + i);
       }
     }
   }
