@@ -188,15 +188,24 @@ ZVMF_STEP V times_power_of_two(V x, BitsOf<V> n) {
                 x * power_of_two<V>(n - end));
 }
 
-// Where all three coefficients are tame, c2 nonzero.
+// Where all three coefficients are tame, c2 nonzero. Read from the bit patterns of the magnitudes
+// as integers, which order like the magnitudes (NaN above infinity), with integer arithmetic
+// alone: a lane is tame where no sign bit below is set. This holds whether or not the calling
+// thread reads subnormals as zero: a subnormal coefficient is never tame, and the paths beyond the
+// tame range, which scale by powers of two exactly, give for it the bits of the unscaled
+// arithmetic.
 template <class V>
 ZVMF_STEP MaskOf<V> are_tame(V c0, V c1, V c2) {
-  const V zero = splat<V>(0.0), lowest = splat<V>(kTameLowest), highest = splat<V>(kTameHighest);
-  const V m0 = magnitude(c0), m1 = magnitude(c1), m2 = magnitude(c2);
-  // A NaN fails every comparison. (A thread that reads subnormals as zero (DAZ) finds a subnormal
-  // c0 or c1 tame, as zero, which is how its arithmetic reads it too.)
-  return le(m0, highest) & (ge(m0, lowest) | eq(m0, zero)) & le(m1, highest) &
-         (ge(m1, lowest) | eq(m1, zero)) & le(m2, highest) & ge(m2, lowest);
+  using Bits = BitsOf<V>;
+  const Bits magnitude_bits = splat<Bits>(kMagnitudeBits);
+  const Bits lowest = splat<Bits>(bits_of(kTameLowest)), highest = splat<Bits>(bits_of(kTameHighest));
+  const Bits m0 = as_bits(c0) & magnitude_bits, m1 = as_bits(c1) & magnitude_bits;
+  const Bits m2 = as_bits(c2) & magnitude_bits;
+  // Sign bits: m - lowest < 0 below the range, highest - m < 0 above it; -m < 0 where m is not
+  // zero, which c0 and c1 may be.
+  const Bits outside = (((m0 - lowest) & -m0) | (highest - m0)) |
+                       (((m1 - lowest) & -m1) | (highest - m1)) | (m2 - lowest) | (highest - m2);
+  return ge(outside, Bits{});
 }
 
 // The roots of finite equations with nonzero c2, tame or not, lane by lane: tame ones and c2 x^2 =

@@ -36,13 +36,8 @@ __attribute__((always_inline)) inline void store_block(const zvmf_quadratic::Roo
                                                        Mask written, int* n, double* x1,
                                                        double* x2) {
   zvmf_quadratic::store_counts(n, roots.real);
-  if (zvmf_quadratic::all(written)) {
-    zvmf_quadratic::store(x1, roots.x1);
-    zvmf_quadratic::store(x2, roots.x2);
-  } else {
-    zvmf_quadratic::store_where(x1, written, roots.x1);
-    zvmf_quadratic::store_where(x2, written, roots.x2);
-  }
+  zvmf_quadratic::store_where(x1, written, roots.x1);
+  zvmf_quadratic::store_where(x2, written, roots.x2);
 }
 
 // A block whose coefficients are not all tame, as the scalar solver solves it with no hook
