@@ -57,17 +57,6 @@ constexpr std::int64_t kNegligibleLinearExponent = -60;
 constexpr std::int64_t kSmallestSignedLinearExponent = -1072;
 constexpr double kNegligibleLinearCoefficient = 0x1p-60;
 
-template <class V>
-ZVMF_STEP V magnitude(V v) {
-  return as_doubles(as_bits(v) & splat<BitsOf<V>>(kMagnitudeBits));
-}
-
-// The magnitude of `magnitude_of` with the sign of `sign_of`.
-template <class V>
-ZVMF_STEP V with_sign_of(V sign_of, V magnitude_of) {
-  return as_doubles((as_bits(sign_of) & splat<BitsOf<V>>(kSignBit)) | as_bits(magnitude_of));
-}
-
 // Neither infinite nor NaN.
 template <class V>
 ZVMF_STEP MaskOf<V> is_finite(V v) {
@@ -125,26 +114,46 @@ struct Roots {
   V x2;
 };
 
-// Solves a0 + a1 y + a2 y^2 = 0 (a2 nonzero). With B = -a1 / 2 the roots are (B +- sqrt(D)) / a2,
-// D = B^2 - a0 a2; they are formed as a0 / q and q / a2 with q = B + sign(B) sqrt(D), whose
-// magnitude |B| + sqrt(D) involves no cancellation. A lane's square root and quotients that its
-// result does not use are taken of harmless values.
+// The quotient q of the reduced solve of a0 + a1 y + a2 y^2 = 0 (a2 nonzero): with B = -a1 / 2
+// and D = B^2 - a0 a2, the roots are (B +- sqrt(D)) / a2, formed as a0 / q and q / a2 with
+// q = B + sign(B) sqrt(D), whose magnitude |B| + sqrt(D) involves no cancellation. For a double
+// root (D = 0), q is B.
+template <class V>
+struct Quotient {
+  MaskOf<V> distinct;  // D > 0
+  MaskOf<V> real;      // D >= 0
+  V q;
+};
+
 template <class Path, class V>
-ZVMF_STEP Roots<V> reduced_roots(V a0, V a1, V a2) {
-  const V zero = splat<V>(0.0), one = splat<V>(1.0);
+ZVMF_STEP Quotient<V> reduced_quotient(V a0, V a1, V a2) {
+  const V zero = splat<V>(0.0);
   const V b = a1 * -0.5;
   const V d = Path::discriminant(a0, b, a2);
   const MaskOf<V> distinct = gt(d, zero);
-  // sign(B), -0.0 counting as non-negative: b + 0.0 turns it into +0.0 (b is not NaN where d > 0).
-  const V s = with_sign_of(b + 0.0, one);
-  // A double root (d = 0) is b / a2: q takes b there.
-  const V q = select(distinct, sqrt_where(distinct, d) * s + b, b);
-  const V by_q = a0 / select(distinct, q, one);
-  const V by_a2 = q / a2;
-  // a0 / q is the smaller root exactly when q and a2 have the same sign.
-  const MaskOf<V> by_q_first = distinct & gt(s * a2, zero);
-  return {distinct, distinct | eq(d, zero), select(by_q_first, by_q, by_a2),
-          select(by_q_first, by_a2, select(distinct, by_q, by_a2))};
+  // sqrt(D) with the sign of B, -0.0 counting as non-negative: b + 0.0 turns it into +0.0 (b is
+  // not NaN where d > 0). No square root of a negative number is taken.
+  const V signed_root = with_sign_of(b + 0.0, sqrt_where(distinct, d));
+  return {distinct, distinct | eq(d, zero), select(distinct, signed_root + b, b)};
+}
+
+// The roots a0 / q and q / a2, in ascending order. A lane's quotients that its result does not
+// use are taken of harmless values.
+template <class V>
+ZVMF_STEP Roots<V> roots_of_quotient(V a0, V a2, const Quotient<V>& quotient) {
+  const V by_q = a0 / select(quotient.distinct, quotient.q, splat<V>(1.0));
+  const V by_a2 = quotient.q / a2;
+  // a0 / q is the smaller root exactly when q and a2 have the same sign (q is not zero where the
+  // roots are distinct).
+  const MaskOf<V> by_q_first =
+      quotient.distinct & ge(as_bits(quotient.q) ^ as_bits(a2), BitsOf<V>{});
+  return {quotient.distinct, quotient.real, select(by_q_first, by_q, by_a2),
+          select(by_q_first, by_a2, select(quotient.distinct, by_q, by_a2))};
+}
+
+template <class Path, class V>
+ZVMF_STEP Roots<V> reduced_roots(V a0, V a1, V a2) {
+  return roots_of_quotient(a0, a2, reduced_quotient<Path>(a0, a1, a2));
 }
 
 // floor(log2 |x|) of a finite nonzero x, as std::ilogb gives it, subnormals included.
@@ -238,29 +247,26 @@ ZVMF_STEP Roots<V> roots_beyond_tame(V c0, V c1, V c2, MaskOf<V> tame, MaskOf<V>
   const Mask negligible_linear =
       rescaled & ~c1_is_zero & lt(scaled_e1, splat<Bits>(kNegligibleLinearExponent)) &
       ge(scaled_e1, splat<Bits>(kSmallestSignedLinearExponent));
-  // The reduced solver does not answer the dominant lanes and those of `elsewhere`: they solve
-  // -1 + y^2 = 0 instead.
+  // The discriminant of the dominant lanes and those of `elsewhere` is that of -1 + y^2 = 0, a
+  // harmless stand-in.
   const Mask stand_in = dominant | elsewhere;
-  const V a0 = select(stand_in, splat<V>(-1.0), times_power_of_two(c0, k));
-  const V a1 = select(stand_in, zero,
-                      select(negligible_linear,
-                             with_sign_of(c1, splat<V>(kNegligibleLinearCoefficient)),
-                             times_power_of_two(c1, k + m)));
-  const V a2 = select(stand_in, one, times_power_of_two(c2, k + 2 * m));
-  Roots<V> roots = reduced_roots<Path>(a0, a1, a2);
-  roots.x1 = times_power_of_two(roots.x1, m);
-  roots.x2 = times_power_of_two(roots.x2, m);
-  if (any(dominant)) {
-    // In the order of the signs of q and c2 (signs only: q * c2 may underflow).
-    const V q = select(dominant, -c1, one);
-    const V by_q = select(dominant, c0, one) / q;
-    const V by_c2 = q / select(dominant, c2, one);
-    const Mask by_q_first = ge(as_bits(q) ^ as_bits(c2), splat<Bits>(0));
-    roots.x1 = select(dominant, select(by_q_first, by_q, by_c2), roots.x1);
-    roots.x2 = select(dominant, select(by_q_first, by_c2, by_q), roots.x2);
-    roots.distinct = roots.distinct | dominant;
-    roots.real = roots.real | dominant;
-  }
+  const V a0 = times_power_of_two(c0, k);
+  const V a1 = select(negligible_linear, with_sign_of(c1, splat<V>(kNegligibleLinearCoefficient)),
+                      times_power_of_two(c1, k + m));
+  const V a2 = times_power_of_two(c2, k + 2 * m);
+  Quotient<V> quotient = reduced_quotient<Path>(select(stand_in, splat<V>(-1.0), a0),
+                                                select(stand_in, zero, a1),
+                                                select(stand_in, one, a2));
+  // The dominant lanes take q = -c1 and two distinct roots, of the coefficients as they are (not
+  // multiplied by 2^0, which turns a subnormal into zero where the thread flushes subnormals).
+  quotient.q = select(dominant, -c1, quotient.q);
+  quotient.distinct = quotient.distinct | dominant;
+  quotient.real = quotient.real | dominant;
+  Roots<V> roots =
+      roots_of_quotient(select(dominant, c0, a0), select(dominant, c2, a2), quotient);
+  // Nor are their roots, which may be subnormal, multiplied by 2^0.
+  roots.x1 = select(dominant, roots.x1, times_power_of_two(roots.x1, m));
+  roots.x2 = select(dominant, roots.x2, times_power_of_two(roots.x2, m));
   return roots;
 }
 
@@ -292,7 +298,7 @@ __attribute__((noinline, flatten)) void solve_beyond_tame(double c0, double c1, 
     store_roots<Path>(reduced_roots<Path>(c0, c1, c2), n, x1, x2);
     return;
   }
-  const ScalarMask none = {false};
+  const ScalarMask none = {};
   store_roots<Path>(roots_beyond_tame<Path>(c0, c1, c2, none, none), n, x1, x2);
 }
 

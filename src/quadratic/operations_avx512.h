@@ -51,12 +51,6 @@ inline MaskRegister gt(Int64s a, Int64s b) { return {_mm512_cmpgt_epi64_mask(a, 
 inline MaskRegister ge(Int64s a, Int64s b) { return {_mm512_cmpge_epi64_mask(a, b)}; }
 inline MaskRegister eq(Int64s a, Int64s b) { return {_mm512_cmpeq_epi64_mask(a, b)}; }
 
-// Bit patterns compared and ordered as unsigned numbers.
-inline MaskRegister le_unsigned(Int64s a, Int64s b) { return {_mm512_cmple_epu64_mask(a, b)}; }
-inline MaskRegister ge_unsigned(Int64s a, Int64s b) { return {_mm512_cmpge_epu64_mask(a, b)}; }
-inline Int64s min_unsigned(Int64s a, Int64s b) { return _mm512_min_epu64(a, b); }
-inline Int64s max_unsigned(Int64s a, Int64s b) { return _mm512_max_epu64(a, b); }
-
 inline Doubles select(MaskRegister m, Doubles a, Doubles b) {
   return _mm512_mask_blend_pd(m.lanes, b, a);
 }
@@ -66,6 +60,12 @@ inline Int64s select(MaskRegister m, Int64s a, Int64s b) {
 
 inline Int64s as_bits(Doubles v) { return _mm512_castpd_si512(v); }
 inline Doubles as_doubles(Int64s bits) { return _mm512_castsi512_pd(bits); }
+
+inline Doubles magnitude(Doubles v) { return as_doubles(as_bits(v) & kMagnitudeBits); }
+// The magnitude of `magnitude_of`, which is not negative, with the sign of `sign_of`.
+inline Doubles with_sign_of(Doubles sign_of, Doubles magnitude_of) {
+  return as_doubles((as_bits(sign_of) & kSignBit) | as_bits(magnitude_of));
+}
 
 inline Doubles sqrt_where(MaskRegister m, Doubles x) { return _mm512_maskz_sqrt_pd(m.lanes, x); }
 inline Doubles fused_multiply_sub(Doubles x, Doubles y, Doubles z) {

@@ -17,14 +17,21 @@ namespace {
 template <class V>
 struct LaneTypes;
 
+// The lane's mask and its selections are those of a two-lane vector, of which only the first lane
+// counts: compiled to the vector registers' comparisons and bit operations (SSE, NEON), with the
+// double in the register that holds it, rather than to branches that random data would mispredict
+// or to moves through general registers.
+using PairDoubles = double __attribute__((vector_size(16)));
+using PairBits = std::int64_t __attribute__((vector_size(16)));
+
 struct ScalarMask {
-  bool is_set;
+  PairBits bits;  // lane 0: all ones or zero
 };
-inline ScalarMask operator&(ScalarMask a, ScalarMask b) { return {a.is_set && b.is_set}; }
-inline ScalarMask operator|(ScalarMask a, ScalarMask b) { return {a.is_set || b.is_set}; }
-inline ScalarMask operator~(ScalarMask a) { return {!a.is_set}; }
-inline bool any(ScalarMask m) { return m.is_set; }
-inline bool all(ScalarMask m) { return m.is_set; }
+inline ScalarMask operator&(ScalarMask a, ScalarMask b) { return {a.bits & b.bits}; }
+inline ScalarMask operator|(ScalarMask a, ScalarMask b) { return {a.bits | b.bits}; }
+inline ScalarMask operator~(ScalarMask a) { return {~a.bits}; }
+inline bool any(ScalarMask m) { return m.bits[0] != 0; }
+inline bool all(ScalarMask m) { return m.bits[0] != 0; }
 
 template <>
 struct LaneTypes<double> {
@@ -32,42 +39,36 @@ struct LaneTypes<double> {
   using Mask = ScalarMask;
 };
 
-// Ordered comparisons: false where either side is NaN, except ne.
-inline ScalarMask lt(double a, double b) { return {a < b}; }
-inline ScalarMask le(double a, double b) { return {a <= b}; }
-inline ScalarMask gt(double a, double b) { return {a > b}; }
-inline ScalarMask ge(double a, double b) { return {a >= b}; }
-inline ScalarMask eq(double a, double b) { return {a == b}; }
-inline ScalarMask lt(std::int64_t a, std::int64_t b) { return {a < b}; }
-inline ScalarMask gt(std::int64_t a, std::int64_t b) { return {a > b}; }
-inline ScalarMask ge(std::int64_t a, std::int64_t b) { return {a >= b}; }
-inline ScalarMask eq(std::int64_t a, std::int64_t b) { return {a == b}; }
+inline PairDoubles pair_of(double v) { return PairDoubles{v, 0.0}; }
+inline PairBits pair_of(std::int64_t v) { return PairBits{v, 0}; }
 
-// Bit patterns compared and ordered as unsigned numbers.
-inline std::uint64_t as_unsigned(std::int64_t a) { return static_cast<std::uint64_t>(a); }
-inline ScalarMask le_unsigned(std::int64_t a, std::int64_t b) {
-  return {as_unsigned(a) <= as_unsigned(b)};
-}
-inline ScalarMask ge_unsigned(std::int64_t a, std::int64_t b) {
-  return {as_unsigned(a) >= as_unsigned(b)};
-}
-inline std::int64_t min_unsigned(std::int64_t a, std::int64_t b) {
-  return as_unsigned(a) < as_unsigned(b) ? a : b;
-}
-inline std::int64_t max_unsigned(std::int64_t a, std::int64_t b) {
-  return as_unsigned(a) < as_unsigned(b) ? b : a;
-}
+// Ordered comparisons: false where either side is NaN.
+inline ScalarMask lt(double a, double b) { return {pair_of(a) < pair_of(b)}; }
+inline ScalarMask le(double a, double b) { return {pair_of(a) <= pair_of(b)}; }
+inline ScalarMask gt(double a, double b) { return {pair_of(a) > pair_of(b)}; }
+inline ScalarMask ge(double a, double b) { return {pair_of(a) >= pair_of(b)}; }
+inline ScalarMask eq(double a, double b) { return {pair_of(a) == pair_of(b)}; }
+inline ScalarMask lt(std::int64_t a, std::int64_t b) { return {pair_of(a) < pair_of(b)}; }
+inline ScalarMask gt(std::int64_t a, std::int64_t b) { return {pair_of(a) > pair_of(b)}; }
+inline ScalarMask ge(std::int64_t a, std::int64_t b) { return {pair_of(a) >= pair_of(b)}; }
+inline ScalarMask eq(std::int64_t a, std::int64_t b) { return {pair_of(a) == pair_of(b)}; }
 
-inline double select(ScalarMask m, double a, double b) { return m.is_set ? a : b; }
+inline double select(ScalarMask m, double a, double b) { return (m.bits ? pair_of(a) : pair_of(b))[0]; }
 inline std::int64_t select(ScalarMask m, std::int64_t a, std::int64_t b) {
-  return m.is_set ? a : b;
+  return (m.bits ? pair_of(a) : pair_of(b))[0];
+}
+
+inline double magnitude(double v) { return std::fabs(v); }
+// The magnitude of `magnitude_of`, which is not negative, with the sign of `sign_of`.
+inline double with_sign_of(double sign_of, double magnitude_of) {
+  return std::copysign(magnitude_of, sign_of);
 }
 
 inline std::int64_t as_bits(double v) { return bits_of(v); }
 inline double as_doubles(std::int64_t bits) { return double_of(bits); }
 
 // sqrt(x) where m is set, +0 elsewhere: no square root of a negative number is taken.
-inline double sqrt_where(ScalarMask m, double x) { return std::sqrt(m.is_set ? x : 0.0); }
+inline double sqrt_where(ScalarMask m, double x) { return std::sqrt(select(m, x, 0.0)); }
 // x * y - z rounded once. Only compilations for processors with fused multiply-add call it.
 inline double fused_multiply_sub(double x, double y, double z) { return std::fma(x, y, -z); }
 

@@ -43,23 +43,17 @@ inline VectorMask gt(Int64s a, Int64s b) { return {a > b}; }
 inline VectorMask ge(Int64s a, Int64s b) { return {a >= b}; }
 inline VectorMask eq(Int64s a, Int64s b) { return {a == b}; }
 
-// Bit patterns compared and ordered as unsigned numbers.
-using Uint64s = std::uint64_t __attribute__((vector_size(8 * kLanes)));
-inline Uint64s as_unsigned(Int64s a) { return reinterpret_cast<Uint64s>(a); }
-inline VectorMask le_unsigned(Int64s a, Int64s b) { return {as_unsigned(a) <= as_unsigned(b)}; }
-inline VectorMask ge_unsigned(Int64s a, Int64s b) { return {as_unsigned(a) >= as_unsigned(b)}; }
-inline Int64s min_unsigned(Int64s a, Int64s b) {
-  return as_unsigned(a) < as_unsigned(b) ? a : b;
-}
-inline Int64s max_unsigned(Int64s a, Int64s b) {
-  return as_unsigned(a) < as_unsigned(b) ? b : a;
-}
-
 inline Doubles select(VectorMask m, Doubles a, Doubles b) { return m.lanes ? a : b; }
 inline Int64s select(VectorMask m, Int64s a, Int64s b) { return m.lanes ? a : b; }
 
 inline Int64s as_bits(Doubles v) { return reinterpret_cast<Int64s>(v); }
 inline Doubles as_doubles(Int64s bits) { return reinterpret_cast<Doubles>(bits); }
+
+inline Doubles magnitude(Doubles v) { return as_doubles(as_bits(v) & kMagnitudeBits); }
+// The magnitude of `magnitude_of`, which is not negative, with the sign of `sign_of`.
+inline Doubles with_sign_of(Doubles sign_of, Doubles magnitude_of) {
+  return as_doubles((as_bits(sign_of) & kSignBit) | as_bits(magnitude_of));
+}
 
 inline Doubles load(const double* p) {
   Doubles v;
