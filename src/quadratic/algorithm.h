@@ -1,6 +1,7 @@
 // The quadratic solver's algorithm, written once over lanes: each function solves one equation a
-// lane, and is instantiated for the one lane of the scalar solver (operations_scalar.h) and for the
-// lanes of the batch solver's operations file. Include it after the operations it is used with.
+// lane, and is instantiated for the scalar solver, whose equation fills both lanes of a pair
+// (operations_pair.h), and for the lanes of the batch solver's operations file. Include it after
+// the operations it is used with.
 //
 // Path, the solver path that instantiates the steps, says how the discriminant's rounding errors
 // are formed and which checks run:
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "quadratic/bits.h"
 #include "zvmf_linear_equation.h"
@@ -93,9 +95,11 @@ ZVMF_STEP V corrected_discriminant(V a, V b, V c) {
   const V d = p - q;
   // Without cancellation the plain difference is accurate; a NaN anywhere also keeps it.
   const MaskOf<V> cancels = gt(q + p, 3.0 * magnitude(d));
-  // The correction costs two fused multiply-subtracts, less than a mispredicted branch; splitting
-  // costs more, and is skipped where no lane needs it.
-  if (!Path::kFusedMultiplyAdd && !any(cancels)) return d;
+  // Over lanes with fused multiply-subtracts the correction costs less than a mispredicted branch;
+  // one equation at a time, or with splitting, it is skipped where no lane needs it.
+  if (!Path::kFusedMultiplyAdd || std::is_same<V, Pair>::value) {
+    if (!any(cancels)) return d;
+  }
   // p and q now lie within a factor 2 of each other, so d is exact, and adding the exact rounding
   // errors of the two products gives the discriminant to about full precision. d is a multiple of
   // the coarser ulp of p and q, and dp - dq lies within 1.5 of those ulps, so the sum is zero only
@@ -122,31 +126,31 @@ template <class V>
 struct Quotient {
   MaskOf<V> distinct;  // D > 0
   MaskOf<V> real;      // D >= 0
+  V sign;              // sign(B) as +-1, -0.0 counting as non-negative: the sign of q where distinct
   V q;
+  V divisor;  // q where distinct, 1 elsewhere: a0 / divisor is harmless where its root is unused
 };
 
 template <class Path, class V>
 ZVMF_STEP Quotient<V> reduced_quotient(V a0, V a1, V a2) {
-  const V zero = splat<V>(0.0);
+  const V zero = splat<V>(0.0), one = splat<V>(1.0);
   const V b = a1 * -0.5;
   const V d = Path::discriminant(a0, b, a2);
   const MaskOf<V> distinct = gt(d, zero);
-  // sqrt(D) with the sign of B, -0.0 counting as non-negative: b + 0.0 turns it into +0.0 (b is
-  // not NaN where d > 0). No square root of a negative number is taken.
-  const V signed_root = with_sign_of(b + 0.0, sqrt_where(distinct, d));
-  return {distinct, distinct | eq(d, zero), select(distinct, signed_root + b, b)};
+  // b + 0.0 turns -0.0 into +0.0 (b is not NaN where d > 0).
+  const V sign = with_sign_of(b + 0.0, one);
+  const V q = with_sign_of(sign, sqrt_of_positive(d)) + b;
+  return {distinct, distinct | eq(d, zero), sign, select(distinct, q, b), select(distinct, q, one)};
 }
 
-// The roots a0 / q and q / a2, in ascending order. A lane's quotients that its result does not
-// use are taken of harmless values.
+// The roots a0 / q and q / a2, in ascending order.
 template <class V>
 ZVMF_STEP Roots<V> roots_of_quotient(V a0, V a2, const Quotient<V>& quotient) {
-  const V by_q = a0 / select(quotient.distinct, quotient.q, splat<V>(1.0));
+  const V by_q = a0 / quotient.divisor;
   const V by_a2 = quotient.q / a2;
-  // a0 / q is the smaller root exactly when q and a2 have the same sign (q is not zero where the
-  // roots are distinct).
+  // a0 / q is the smaller root exactly when q and a2 have the same sign.
   const MaskOf<V> by_q_first =
-      quotient.distinct & ge(as_bits(quotient.q) ^ as_bits(a2), BitsOf<V>{});
+      quotient.distinct & eq(with_sign_of(a2, splat<V>(1.0)), quotient.sign);
   return {quotient.distinct, quotient.real, select(by_q_first, by_q, by_a2),
           select(by_q_first, by_a2, select(quotient.distinct, by_q, by_a2))};
 }
@@ -260,6 +264,8 @@ ZVMF_STEP Roots<V> roots_beyond_tame(V c0, V c1, V c2, MaskOf<V> tame, MaskOf<V>
   // The dominant lanes take q = -c1 and two distinct roots, of the coefficients as they are (not
   // multiplied by 2^0, which turns a subnormal into zero where the thread flushes subnormals).
   quotient.q = select(dominant, -c1, quotient.q);
+  quotient.divisor = select(dominant, -c1, quotient.divisor);
+  quotient.sign = select(dominant, with_sign_of(-c1, one), quotient.sign);
   quotient.distinct = quotient.distinct | dominant;
   quotient.real = quotient.real | dominant;
   Roots<V> roots =
@@ -270,17 +276,17 @@ ZVMF_STEP Roots<V> roots_beyond_tame(V c0, V c1, V c2, MaskOf<V> tame, MaskOf<V>
   return roots;
 }
 
-// Stores one equation's roots as the solver's contract says: n always, the roots only where real,
-// then the order check of distinct roots, read back from the out-parameters.
+// Stores one equation's roots, from lane 0, as the solver's contract says: n always, the roots
+// only where real, then the order check of distinct roots, read back from the out-parameters.
 template <class Path>
-ZVMF_STEP void store_roots(const Roots<double>& roots, int& n, double& x1, double& x2) {
+ZVMF_STEP void store_roots(const Roots<Pair>& roots, int& n, double& x1, double& x2) {
   if (!all(roots.real)) {
     n = 0;
     return;
   }
   n = 2;
-  x1 = roots.x1;
-  x2 = roots.x2;
+  x1 = roots.x1[0];
+  x2 = roots.x2[0];
   if (all(roots.distinct)) Path::check_root_order(x1, x2);
 }
 
@@ -293,22 +299,24 @@ __attribute__((noinline, flatten)) void solve_beyond_tame(double c0, double c1, 
     ZvMfLinearEquation::solve(c0, c1, n, x1);
     return;
   }
-  if (!all(is_finite(c0) & is_finite(c1) & is_finite(c2))) {
+  const Pair a0 = pair_of(c0), a1 = pair_of(c1), a2 = pair_of(c2);
+  if (!all(is_finite(a0) & is_finite(a1) & is_finite(a2))) {
     // Non-finite coefficients flow through the arithmetic unscaled.
-    store_roots<Path>(reduced_roots<Path>(c0, c1, c2), n, x1, x2);
+    store_roots<Path>(reduced_roots<Path>(a0, a1, a2), n, x1, x2);
     return;
   }
-  const ScalarMask none = {};
-  store_roots<Path>(roots_beyond_tame<Path>(c0, c1, c2, none, none), n, x1, x2);
+  const MaskOf<Pair> none = {};
+  store_roots<Path>(roots_beyond_tame<Path>(a0, a1, a2, none, none), n, x1, x2);
 }
 
-// The scalar solver: c0 + c1 x + c2 x^2 = 0 with the checks of Path.
+// The scalar solver: c0 + c1 x + c2 x^2 = 0 with the checks of Path, in both lanes of a pair.
 template <class Path>
 __attribute__((always_inline)) inline void solve_one(double c0, double c1, double c2, int& n,
                                                      double& x1, double& x2) {
   Path::check_coefficients(c0, c1, c2);
-  if (__builtin_expect(all(are_tame(c0, c1, c2)), 1)) {
-    store_roots<Path>(reduced_roots<Path>(c0, c1, c2), n, x1, x2);
+  const Pair a0 = pair_of(c0), a1 = pair_of(c1), a2 = pair_of(c2);
+  if (__builtin_expect(all(are_tame(a0, a1, a2)), 1)) {
+    store_roots<Path>(reduced_roots<Path>(a0, a1, a2), n, x1, x2);
   } else {
     solve_beyond_tame<Path>(c0, c1, c2, n, x1, x2);
   }

@@ -1,12 +1,15 @@
-// The quadratic solver's operations on ZVMF_QUADRATIC_LANES equations at once for any processor:
-// the vector extension's, and lane by lane those it lacks. The compiler turns the loops into the
-// processor's vector instructions where it has them.
-#ifndef ZVMF_QUADRATIC_OPERATIONS_PORTABLE_H
-#define ZVMF_QUADRATIC_OPERATIONS_PORTABLE_H
-
+// The quadratic solver's operations on ZVMF_VECTOR_LANES equations at once for any processor: the
+// vector extension's, and lane by lane those it lacks. The compiler turns the loops into the
+// processor's vector instructions where it has them. Included once for each lane count, like
+// operations_vector_extension.h.
 #include <cmath>
 
 #include "quadratic/operations_vector_extension.h"
+
+#define ZVMF_PASTE_LANES(name, lanes) name##lanes
+#define ZVMF_WITH_LANES(name, lanes) ZVMF_PASTE_LANES(name, lanes)
+#define Doubles ZVMF_WITH_LANES(Doubles, ZVMF_VECTOR_LANES)
+#define VectorMask ZVMF_WITH_LANES(VectorMask, ZVMF_VECTOR_LANES)
 
 namespace zvmf_quadratic {
 namespace {
@@ -14,28 +17,36 @@ namespace {
 // One bit a lane, lane 0 the lowest.
 inline unsigned lane_set(VectorMask m) {
   unsigned set = 0;
-  for (int j = 0; j < kLanes; ++j) set |= (m.lanes[j] != 0 ? 1u : 0u) << j;
+  for (int j = 0; j < ZVMF_VECTOR_LANES; ++j) set |= (m.lanes[j] != 0 ? 1u : 0u) << j;
   return set;
 }
+#if ZVMF_VECTOR_LANES == 2
+// Two lanes are the scalar solver's pair, whose lanes hold the same equation: lane 0 tells.
+inline bool any(VectorMask m) { return m.lanes[0] != 0; }
+inline bool all(VectorMask m) { return m.lanes[0] != 0; }
+#else
 inline bool any(VectorMask m) { return lane_set(m) != 0; }
-inline bool all(VectorMask m) { return lane_set(m) == (1u << kLanes) - 1; }
+inline bool all(VectorMask m) { return lane_set(m) == (1u << ZVMF_VECTOR_LANES) - 1; }
+#endif
 
-inline Doubles sqrt_where(VectorMask m, Doubles x) {
-  const Doubles radicands = select(m, x, Doubles{});
+// sqrt(x) where x > 0, +0 elsewhere (NaN included): no square root of a negative number is taken.
+inline Doubles sqrt_of_positive(Doubles x) {
+  const Doubles radicands = select(gt(x, Doubles{}), x, Doubles{});
   Doubles roots;
-  for (int j = 0; j < kLanes; ++j) roots[j] = std::sqrt(radicands[j]);
+  for (int j = 0; j < ZVMF_VECTOR_LANES; ++j) roots[j] = std::sqrt(radicands[j]);
   return roots;
 }
 
+// x * y - z rounded once. Only compilations for processors with fused multiply-add call it.
 inline Doubles fused_multiply_sub(Doubles x, Doubles y, Doubles z) {
   Doubles r;
-  for (int j = 0; j < kLanes; ++j) r[j] = std::fma(x[j], y[j], -z[j]);
+  for (int j = 0; j < ZVMF_VECTOR_LANES; ++j) r[j] = std::fma(x[j], y[j], -z[j]);
   return r;
 }
 
 // Writes the lanes of v where m is set; the other doubles at p are neither read nor written.
 inline void store_where(double* p, VectorMask m, Doubles v) {
-  for (int j = 0; j < kLanes; ++j) {
+  for (int j = 0; j < ZVMF_VECTOR_LANES; ++j) {
     if (m.lanes[j] != 0) p[j] = v[j];
   }
 }
@@ -43,4 +54,7 @@ inline void store_where(double* p, VectorMask m, Doubles v) {
 }  // namespace
 }  // namespace zvmf_quadratic
 
-#endif  // ZVMF_QUADRATIC_OPERATIONS_PORTABLE_H
+#undef VectorMask
+#undef Doubles
+#undef ZVMF_WITH_LANES
+#undef ZVMF_PASTE_LANES

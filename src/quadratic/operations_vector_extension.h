@@ -1,24 +1,32 @@
-// The quadratic solver's operations on ZVMF_QUADRATIC_LANES equations at once that GCC's vector
+// The quadratic solver's operations on ZVMF_VECTOR_LANES equations at once that GCC's vector
 // extension (which Clang shares) gives on any processor: arithmetic, comparisons, blends and bit
-// operations lane by lane. A comparison sets every bit of a lane where it holds. The operations
-// files that include this one add the few that the extension lacks.
-#ifndef ZVMF_QUADRATIC_OPERATIONS_VECTOR_EXTENSION_H
-#define ZVMF_QUADRATIC_OPERATIONS_VECTOR_EXTENSION_H
-
+// operations lane by lane. A comparison sets every bit of a lane where it holds.
+//
+// Included once for each lane count that a compilation uses, with ZVMF_VECTOR_LANES defined: the
+// types of each inclusion carry the count in their names (Doubles2, VectorMask4, ...), and the
+// operations are overloaded on them. The operations files that include it add the few operations
+// that the extension lacks.
 #include <cstdint>
 #include <cstring>
 
-#include "quadratic/operations_scalar.h"
+#include "quadratic/lanes.h"
+
+#define ZVMF_PASTE_LANES(name, lanes) name##lanes
+#define ZVMF_WITH_LANES(name, lanes) ZVMF_PASTE_LANES(name, lanes)
+#define Doubles ZVMF_WITH_LANES(Doubles, ZVMF_VECTOR_LANES)
+#define Int64s ZVMF_WITH_LANES(Int64s, ZVMF_VECTOR_LANES)
+#define Int32s ZVMF_WITH_LANES(Int32s, ZVMF_VECTOR_LANES)
+#define VectorMask ZVMF_WITH_LANES(VectorMask, ZVMF_VECTOR_LANES)
 
 namespace zvmf_quadratic {
 namespace {
 
-constexpr int kLanes = ZVMF_QUADRATIC_LANES;
-static_assert(kLanes >= 2 && (kLanes & (kLanes - 1)) == 0, "a power of two, at least 2 lanes");
+static_assert(ZVMF_VECTOR_LANES >= 2 && (ZVMF_VECTOR_LANES & (ZVMF_VECTOR_LANES - 1)) == 0,
+              "a power of two, at least 2 lanes");
 
-using Doubles = double __attribute__((vector_size(8 * kLanes)));
-using Int64s = std::int64_t __attribute__((vector_size(8 * kLanes)));
-using Int32s = std::int32_t __attribute__((vector_size(4 * kLanes)));
+using Doubles = double __attribute__((vector_size(8 * ZVMF_VECTOR_LANES)));
+using Int64s = std::int64_t __attribute__((vector_size(8 * ZVMF_VECTOR_LANES)));
+using Int32s = std::int32_t __attribute__((vector_size(4 * ZVMF_VECTOR_LANES)));
 
 struct VectorMask {
   Int64s lanes;  // all ones or zero
@@ -29,6 +37,7 @@ inline VectorMask operator~(VectorMask a) { return {~a.lanes}; }
 
 template <>
 struct LaneTypes<Doubles> {
+  static constexpr int kLanes = ZVMF_VECTOR_LANES;
   using Bits = Int64s;
   using Mask = VectorMask;
 };
@@ -55,11 +64,6 @@ inline Doubles with_sign_of(Doubles sign_of, Doubles magnitude_of) {
   return as_doubles((as_bits(sign_of) & kSignBit) | as_bits(magnitude_of));
 }
 
-inline Doubles load(const double* p) {
-  Doubles v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
 inline void store(double* p, Doubles v) { std::memcpy(p, &v, sizeof v); }
 // 2 where has_roots is set, 0 elsewhere.
 inline void store_counts(int* n, VectorMask has_roots) {
@@ -70,4 +74,9 @@ inline void store_counts(int* n, VectorMask has_roots) {
 }  // namespace
 }  // namespace zvmf_quadratic
 
-#endif  // ZVMF_QUADRATIC_OPERATIONS_VECTOR_EXTENSION_H
+#undef VectorMask
+#undef Int32s
+#undef Int64s
+#undef Doubles
+#undef ZVMF_WITH_LANES
+#undef ZVMF_PASTE_LANES

@@ -10,7 +10,11 @@
 // calls whichever version runs.
 #include <cstddef>
 
+#include "quadratic/operations_pair.h"
+#define ZVMF_VECTOR_LANES ZVMF_QUADRATIC_LANES
 #include ZVMF_QUADRATIC_OPERATIONS
+#undef ZVMF_VECTOR_LANES
+// The operations come first: the algorithm's templates find them by name.
 #include "quadratic/algorithm.h"
 #include "quadratic/targets.h"
 
@@ -28,7 +32,13 @@ struct Unchecked {
   static void check_root_order(const double&, const double&) {}
 };
 
-using zvmf_quadratic::Doubles;
+// The batch solver's lanes: Doubles4, Doubles8, ...
+#define ZVMF_PASTE_LANES(name, lanes) name##lanes
+#define ZVMF_WITH_LANES(name, lanes) ZVMF_PASTE_LANES(name, lanes)
+using Doubles = zvmf_quadratic::ZVMF_WITH_LANES(Doubles, ZVMF_QUADRATIC_LANES);
+#undef ZVMF_WITH_LANES
+#undef ZVMF_PASTE_LANES
+constexpr std::size_t kLanes = zvmf_quadratic::LaneTypes<Doubles>::kLanes;
 using Mask = zvmf_quadratic::MaskOf<Doubles>;
 
 // Stores a block's counts, and its roots where `written` is set.
@@ -73,13 +83,12 @@ __attribute__((flatten)) void solve(double c0, double c1, double c2, int& n, dou
 
 void solve_batch(std::size_t count, const double* c0, const double* c1, const double* c2, int* n,
                  double* x1, double* x2) {
-  constexpr std::size_t kLanes = zvmf_quadratic::kLanes;
   std::size_t i = 0;
   // With a hook installed, every equation takes the scalar solver, which runs the checks.
   if (ctb_assertion_handler == nullptr) {
     for (; i + kLanes <= count; i += kLanes) {
-      const Doubles a0 = zvmf_quadratic::load(c0 + i), a1 = zvmf_quadratic::load(c1 + i),
-                    a2 = zvmf_quadratic::load(c2 + i);
+      const Doubles a0 = zvmf_quadratic::load<Doubles>(c0 + i), a1 = zvmf_quadratic::load<Doubles>(c1 + i),
+                    a2 = zvmf_quadratic::load<Doubles>(c2 + i);
       const Mask tame = zvmf_quadratic::are_tame(a0, a1, a2);
       if (__builtin_expect(zvmf_quadratic::all(tame), 1)) {
         const zvmf_quadratic::Roots<Doubles> roots =

@@ -29,7 +29,7 @@ zvmf_quadratic_target(avx2     x86_64    4     1   avx2
                       "avx avx2 fma"                            "-mavx2 -mfma")
 zvmf_quadratic_target(fma      x86_64    4     1   portable
                       "avx fma"                                 "-mavx -mfma")
-zvmf_quadratic_target(baseline any       2     0   portable
+zvmf_quadratic_target(baseline any       4     0   portable
                       ""                                        "")
 
 # The processor, as the table names it.
