@@ -201,6 +201,32 @@ ZVMF_STEP V times_power_of_two(V x, BitsOf<V> n) {
                 x * power_of_two<V>(n - end));
 }
 
+// The roots that the reduced solver computes lie within a relative 4u (u = 2^-53) of the exact
+// ones, to first order: the discriminant, its square root, the sum q and the quotient each add a
+// rounding. A root whose exact value rounds to a finite double lies below 2^1024 (1 - u / 2), so
+// the computed one lies below 2^1024 (1 + 4u): where it overflows, it is 2^1024 or 2^1024 (1 + 2u),
+// which in units of 2^1024 is at most:
+constexpr double kLargestOverflowOfAFiniteRoot = 1.0 + 0x1p-52;
+constexpr std::int64_t kOverflowExponent = 1024;  // 2^1024: the first magnitude beyond the doubles
+
+// x = y 2^m: a root of the equation from the root y of the rescaled one, exactly wherever x is
+// normal. Where x overflows although the exact root rounds to a finite double (the error of y has
+// carried it over the top), it is the largest double instead of infinity, so such a root never
+// comes back infinite. An exact root that rounds to infinity may come back as the largest double
+// too, within the error of y; any other overflow stays infinite.
+template <class V>
+ZVMF_STEP V unscale_root(V y, BitsOf<V> m) {
+  const V x = times_power_of_two(y, m);
+  const MaskOf<V> overflowed = eq(magnitude(x), splat<V>(std::numeric_limits<double>::infinity()));
+  if (__builtin_expect(!any(overflowed), 1)) return x;
+  // The rescaled coefficients keep y finite (below 2^455), so m >= 1 where x overflowed, and
+  // y 2^(m - 1024) is exact there.
+  const V beyond =
+      magnitude(times_power_of_two(y, select(overflowed, m - kOverflowExponent, BitsOf<V>{})));
+  return select(overflowed & le(beyond, splat<V>(kLargestOverflowOfAFiniteRoot)),
+                with_sign_of(y, splat<V>(std::numeric_limits<double>::max())), x);
+}
+
 // Where all three coefficients are tame, c2 nonzero. Read from the bit patterns of the magnitudes
 // as integers, which order like the magnitudes (NaN above infinity), with integer arithmetic
 // alone: a lane is tame where no sign bit below is set. This holds whether or not the calling
@@ -271,8 +297,8 @@ ZVMF_STEP Roots<V> roots_beyond_tame(V c0, V c1, V c2, MaskOf<V> tame, MaskOf<V>
   Roots<V> roots =
       roots_of_quotient(select(dominant, c0, a0), select(dominant, c2, a2), quotient);
   // Nor are their roots, which may be subnormal, multiplied by 2^0.
-  roots.x1 = select(dominant, roots.x1, times_power_of_two(roots.x1, m));
-  roots.x2 = select(dominant, roots.x2, times_power_of_two(roots.x2, m));
+  roots.x1 = select(dominant, roots.x1, unscale_root(roots.x1, m));
+  roots.x2 = select(dominant, roots.x2, unscale_root(roots.x2, m));
   return roots;
 }
 

@@ -9,6 +9,8 @@
 // equations to the checked solver of src/zvmf_quadratic_equation.cpp, so the hook receives the same
 // calls whichever version runs.
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 
 #include "quadratic/operations_pair.h"
 #define ZVMF_VECTOR_LANES ZVMF_QUADRATIC_LANES
@@ -69,6 +71,37 @@ __attribute__((noinline)) void solve_mixed_block(Doubles c0, Doubles c1, Doubles
   }
 }
 
+// Whether the arrays of solve_batch overlap other than in place, so that the blocks could give
+// other results than the loop of solve that defines them. In place means that an output array that
+// overlaps another array starts where it does: x1 or x2 on a coefficient array or on each other
+// (x1 == c0, x2 == c1, x1 == x2), or n on the start of a coefficient array, where n[i] covers half
+// of c[i / 2]. There every element is written only at its own index, or for n at a lower one,
+// after the loop has read it; the blocks read all their coefficients first and store n, x1 and x2
+// in that order, as solve does. Other overlaps (a shifted array, n over a root array) take the
+// loop itself. The comparisons are of addresses as integers, which any two pointers allow.
+bool overlaps_other_than_in_place(std::size_t count, const double* c0, const double* c1,
+                                  const double* c2, const int* n, const double* x1,
+                                  const double* x2) {
+  struct Bytes {
+    std::uintptr_t begin, end;
+  };
+  const auto bytes = [count](const void* p, std::size_t element_size) {
+    const auto begin = reinterpret_cast<std::uintptr_t>(p);
+    return Bytes{begin, begin + count * element_size};
+  };
+  const auto overlap = [](Bytes a, Bytes b) { return a.begin < b.end && b.begin < a.end; };
+  const auto shifted = [&](Bytes a, Bytes b) { return overlap(a, b) && a.begin != b.begin; };
+  const Bytes counts = bytes(n, sizeof *n), roots1 = bytes(x1, sizeof *x1),
+              roots2 = bytes(x2, sizeof *x2);
+  bool other = overlap(counts, roots1) || overlap(counts, roots2) || shifted(roots1, roots2);
+  for (const double* c : {c0, c1, c2}) {
+    const Bytes coefficients = bytes(c, sizeof *c);
+    other = other || shifted(counts, coefficients) || shifted(roots1, coefficients) ||
+            shifted(roots2, coefficients);
+  }
+  return other;
+}
+
 }  // namespace
 
 // flatten inlines the reduced solver into the tame case, which calls nothing.
@@ -84,8 +117,10 @@ __attribute__((flatten)) void solve(double c0, double c1, double c2, int& n, dou
 void solve_batch(std::size_t count, const double* c0, const double* c1, const double* c2, int* n,
                  double* x1, double* x2) {
   std::size_t i = 0;
-  // With a hook installed, every equation takes the scalar solver, which runs the checks.
-  if (ctb_assertion_handler == nullptr) {
+  // With a hook installed, every equation takes the scalar solver, which runs the checks; so does
+  // every equation of arrays that overlap other than in place.
+  if (ctb_assertion_handler == nullptr &&
+      !overlaps_other_than_in_place(count, c0, c1, c2, n, x1, x2)) {
     for (; i + kLanes <= count; i += kLanes) {
       const Doubles a0 = zvmf_quadratic::load<Doubles>(c0 + i), a1 = zvmf_quadratic::load<Doubles>(c1 + i),
                     a2 = zvmf_quadratic::load<Doubles>(c2 + i);

@@ -82,7 +82,9 @@ function(zvmf_add_quadratic_targets)
       ZVMF_QUADRATIC_LANES=${lanes} ZVMF_QUADRATIC_FMA=${fma}
       ZVMF_QUADRATIC_OPERATIONS="quadratic/operations_${operations}.h")
     separate_arguments(flags UNIX_COMMAND "${flags}")
-    target_compile_options(${target} PRIVATE ${flags})
+    # -Wno-psabi: GCC notes that vectors wider than the target's registers would be passed
+    # differently by other compilations; the operations that take them have internal linkage.
+    target_compile_options(${target} PRIVATE ${flags} -Wno-psabi)
     # The condition under which the processor runs the target.
     set(supported "")
     string(REPLACE " " ";" feature_list "${features}")
