@@ -344,12 +344,11 @@ const CheckCase kCheckCases[] = {
 // The line of the only check that fails for the given tolerances; every check reports from
 // zvmf_double_i.h.
 int SoleFailedCheckLine(ToleranceTest test, double ta, double tr) {
-  const ScopedHookRecorder hook;
-  test(1.0, 1.5, ta, tr);
-  EXPECT_EQ(hook.calls().size(), 1u);
-  if (hook.calls().empty()) return -1;
-  EXPECT_EQ(hook.calls()[0].file, kToleranceSource);
-  return hook.calls()[0].line;
+  const std::vector<HookCall> sites = FailedCheckSites([&] { test(1.0, 1.5, ta, tr); });
+  EXPECT_EQ(sites.size(), 1u);
+  if (sites.empty()) return -1;
+  EXPECT_EQ(sites[0].file, kToleranceSource);
+  return sites[0].line;
 }
 
 TEST(ToleranceChecks, ReportEachBrokenToleranceFromTheHeader) {
