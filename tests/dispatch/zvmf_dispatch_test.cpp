@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "dispatched_versions.h"
+#include "support/dispatched_versions.h"
 #include "zvmf_quadratic_equation.h"
 
 namespace {
