@@ -497,7 +497,7 @@ enum class Verdict { kFalse, kTrue, kTooClose };
 // Relative half-width of the band around a boundary inside which the library's rounding of e and of
 // e / m (each at most 2^-53 relative) can tip its answer; outside it the exact answer is the
 // library's answer.
-const Quad kRoundingBand = 0x1p-50;
+const Quad kRoundingBand = static_cast<Quad>(0x1p-50);
 
 Verdict Compare(double tolerance, Quad exact_measure, bool library_measure_is_exact) {
   if (!library_measure_is_exact &&

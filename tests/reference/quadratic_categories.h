@@ -48,7 +48,7 @@ inline Coefficients WellConditioned(Random& random) {
 inline Coefficients RoundedNearDoubleRoot(Random& random, int exponent_range) {
   const Quad r = random.Scaled(-exponent_range, exponent_range);
   const double gap_significand = random.Significand();
-  const Quad gap = scalbnq(gap_significand, -random.Int(20, 52));
+  const Quad gap = scalbnq(static_cast<Quad>(gap_significand), -random.Int(20, 52));
   const Quad c2 = random.Scaled(-exponent_range, exponent_range);
   return FromRoots(c2, r, r * (1 + gap));
 }
