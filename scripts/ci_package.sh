@@ -8,12 +8,13 @@
 #     cannot run their ldconfig scripts inside a root without a shell), the consumer of
 #     tests/install builds against them through the CMake package and through pkg-config and runs,
 #     and so does the packaged zvmf tool; removing their files leaves the root empty;
-#   - the same sources built against a host core library (the stand-in, copied outside the tree)
-#     make no stand-in package, and no package depends on one.
+#   - the same sources built against a host core library (the stand-in, copied to /tmp) make no
+#     stand-in package, and no package depends on one.
 #   scripts/ci_package.sh BUILD_DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:?usage: scripts/ci_package.sh BUILD_DIR}")
+scripts/check_deps.sh dpkg-dev  # dpkg-shlibdeps and dpkg-architecture
 scratch=$build/package-check
 rm -rf "$scratch"
 mkdir -p "$scratch"
@@ -148,8 +149,11 @@ find "$root" -depth -type d -empty -delete
 [[ ! -e $root ]] || fail "removing the packages' files leaves:"$'\n'"$(find "$root")"
 echo "-- the packages install together, a consumer and the tool run, and they remove cleanly"
 
-# Built against a host core library: no stand-in package, and no dependency on one.
-host=$scratch/host
+# Built against a host core library: no stand-in package, and no dependency on one. The host's
+# library lies outside the source tree, as a real one would (CMake exports no include directory
+# inside it).
+host=$(mktemp -d /tmp/zvmf-host-core.XXXXXX)
+trap 'rm -rf "$host"' EXIT
 mkdir -p "$host/include" "$host/lib"
 cp core/interfaces/*.h "$host/include"
 cp -P "$build"/core/libZORVzv.so* "$host/lib"
