@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "bench_data.h"
-#include "dispatched_versions.h"
 #include "peer_quadratic.h"
+#include "support/dispatched_versions.h"
 #include "textbook_quadratic.h"
 #include "vectorised_textbook.h"
 #include "zvmf_quadratic_equation.h"

@@ -13,7 +13,7 @@ if (strstrt(GPVAL_TERMINALS, "pngcairo") > 0) {
 }
 
 # Errors from this height up, infinite ones included, come capped at it in the data (as
-# kPlotCeilingUlp in tests/accuracy/accuracy_report.cpp).
+# kPlotCeilingUlp in bench/accuracy_report.cpp).
 ceiling = 1e20
 solvers = "ZORVzvmf textbook GSL Boost.Math"
 # Overlapping curves stay visible: thick lines with filled points below, thin dashed lines with

@@ -8,19 +8,19 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/check_deps.sh libgsl-dev libboost-dev gnuplot-nox
+# The report is built beside the benchmarks (bench/), from the bench preset of CMakePresets.json.
+scripts/check_deps.sh libbenchmark-dev libgsl-dev libboost-dev gnuplot-nox
 build=${BUILD_DIR:-build-accuracy}
 jobs=$(nproc)
 ((jobs > 4)) && jobs=4
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZVMF_BUILD_TESTS=ON \
-  -DZVMF_BUILD_EXAMPLES=OFF >/dev/null
+cmake --preset bench -B "$build" >/dev/null
 cmake --build "$build" -j "$jobs" --target zvmf_accuracy_report
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 environment="${cpu:-unknown processor}, $(uname -s) $(uname -r) $(uname -m); CMake Release build"
 results=$build/accuracy
 mkdir -p "$results"
-"$build/tests/accuracy/zvmf_accuracy_report" "$results" "$environment" "$@"
+"$build/bench/zvmf_accuracy_report" "$results" "$environment" "$@"
 gnuplot -e "data_dir='$results'; output_dir='$results'" scripts/accuracy_plots.gp
 cp "$results/accuracy.md" "$results/accuracy_gap.png" "$results/accuracy_magnitude.png" docs/
 echo "wrote docs/accuracy.md, docs/accuracy_gap.png and docs/accuracy_magnitude.png"

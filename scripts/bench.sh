@@ -23,7 +23,8 @@ build=${BUILD_DIR:-build-bench}
 jobs=$(nproc)
 ((jobs > 4)) && jobs=4
 cmake --preset bench -B "$build" ${ZVMF_WERROR:+-DZVMF_WERROR=$ZVMF_WERROR} >/dev/null
-cmake --build "$build" -j "$jobs" --target zvmf_bench zvmf_bench_versions
+# The accuracy report too, which is built beside the benchmarks, so that it keeps building.
+cmake --build "$build" -j "$jobs" --target zvmf_bench zvmf_bench_versions zvmf_accuracy_report
 
 if $smoke; then
   repetitions=1

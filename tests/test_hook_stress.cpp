@@ -1,7 +1,8 @@
-// The assertion hook under stress, at every check of the library: the file and line it reports, a
-// hook that throws, hooks that replace or remove themselves in the middle of an operation (the hook
-// is read afresh at every check); and many threads running failing checks against one counting
-// hook.
+// The assertion convention, at every check of the library: which checks fail for which arguments
+// and in what order, the file and line each reports, results that a failed check leaves as they
+// are without a hook, a hook that throws, hooks that replace or remove themselves in the middle of
+// an operation (the hook is read afresh at every check); and many threads running failing checks
+// against one counting hook.
 #include <dlfcn.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <ostream>
 #include <set>
 #include <string>
@@ -44,14 +46,6 @@ struct Outputs {
 };
 
 using Operation = void (*)(Outputs&);
-
-// The file and line of each check that fails in `operation`, in the order they fail.
-std::vector<HookCall> FailingSites(Operation operation) {
-  const ScopedHookRecorder recorder;
-  Outputs outputs;
-  operation(outputs);
-  return recorder.calls();
-}
 
 // What `operation` writes when no hook is installed.
 Outputs UncheckedOutputs(Operation operation) {
@@ -149,141 +143,197 @@ std::vector<std::uint64_t> ModuleState() {
   return state;
 }
 
-// Operations whose checks fail, each in a known order.
-void DevLeTolWithBadTolerances(Outputs& out) {
-  out.answer = ZvMfDouble::dev_le_tol(1.0, 2.0, 0.0, 0.0);
-}
-void ErrLeTolWithBadTolerances(Outputs& out) {
-  out.answer = ZvMfDouble::err_le_tol(1.0, 2.0, -1.0, -0.0);
-}
-void ExportedDevLeTolWithBadTolerances(Outputs& out) {
-  out.answer = LibrarySymbol<ToleranceTest>("_ZN10ZvMfDouble10dev_le_tolEdddd")(1.0, 2.0, 0.0, 0.0);
-}
-void ExportedErrLeTolWithBadTolerances(Outputs& out) {
-  out.answer =
-      LibrarySymbol<ToleranceTest>("_ZN10ZvMfDouble10err_le_tolEdddd")(1.0, 2.0, -1.0, -0.0);
-}
-
-// c0 and c1 infinite: both fail, and so does the NaN root -(inf / inf).
-void LinearWithInfiniteCoefficients(Outputs& out) {
-  ZvMfLinearEquation::solve(kInf, -kInf, out.n, out.x1);
-}
-void LinearArrayWithInfiniteCoefficients(Outputs& out) {
-  const double c[] = {kInf, -kInf};
-  ZvMfLinearEquation::solve(c, out.n, out.x1);
-}
-
-// Three infinite coefficients: the solver's three checks fail, then the discriminant's three.
-void QuadraticWithInfiniteCoefficients(Outputs& out) {
-  ZvMfQuadraticEquation::solve(kInf, -kInf, kInf, out.n, out.x1, out.x2);
-}
-void QuadraticArrayWithInfiniteCoefficients(Outputs& out) {
-  const double c[] = {kInf, -kInf, kInf};
-  ZvMfQuadraticEquation::solve(c, out.n, out.x1, out.x2);
-}
-
-// Both roots into one variable: x2 > x1 compares the variable with itself. The first equation is
-// solved unscaled, the second takes the path where the linear term dominates.
-void QuadraticWithSharedRoot(Outputs& out) {
-  ZvMfQuadraticEquation::solve(2.0, -3.0, 1.0, out.n, out.x1, out.x1);
-}
-void QuadraticWithDominantLinearTermAndSharedRoot(Outputs& out) {
-  ZvMfQuadraticEquation::solve(1.0, 1e300, 1.0, out.n, out.x1, out.x1);
-}
-
-// One row for each check of the library, and for the library's emitted copies of the inline
-// tolerance tests and the array overloads, which share their sites with the rows named alike.
-struct CheckRow {
-  const char* check;
-  Operation operation;
-  int failing_call;    // the check is the operation's failing_call-th failure
-  const char* source;  // the file the hook receives, relative to the source root
-  bool after_stores;   // the operation has written results before the check
-};
-
 constexpr const char* kToleranceSource = "interfaces/zvmf_double_i.h";
 constexpr const char* kLinearSource = "src/zvmf_linear_equation.cpp";
 constexpr const char* kQuadraticSource = "src/zvmf_quadratic_equation.cpp";
 
-const CheckRow kCheckRows[] = {
-    {"dev_le_tol: ta > 0", &DevLeTolWithBadTolerances, 1, kToleranceSource, false},
-    {"dev_le_tol: tr > 0", &DevLeTolWithBadTolerances, 2, kToleranceSource, false},
-    {"dev_le_tol: ta > 0", &ExportedDevLeTolWithBadTolerances, 1, kToleranceSource, false},
-    {"dev_le_tol: tr > 0", &ExportedDevLeTolWithBadTolerances, 2, kToleranceSource, false},
-    {"err_le_tol: ta > 0", &ErrLeTolWithBadTolerances, 1, kToleranceSource, false},
-    {"err_le_tol: tr > 0", &ErrLeTolWithBadTolerances, 2, kToleranceSource, false},
-    {"err_le_tol: ta > 0", &ExportedErrLeTolWithBadTolerances, 1, kToleranceSource, false},
-    {"err_le_tol: tr > 0", &ExportedErrLeTolWithBadTolerances, 2, kToleranceSource, false},
-    {"linear: c0 finite", &LinearWithInfiniteCoefficients, 1, kLinearSource, false},
-    {"linear: c1 finite", &LinearWithInfiniteCoefficients, 2, kLinearSource, false},
-    {"linear: root finite", &LinearWithInfiniteCoefficients, 3, kLinearSource, true},
-    {"linear: c0 finite", &LinearArrayWithInfiniteCoefficients, 1, kLinearSource, false},
-    {"quadratic: c0 finite", &QuadraticWithInfiniteCoefficients, 1, kQuadraticSource, false},
-    {"quadratic: c1 finite", &QuadraticWithInfiniteCoefficients, 2, kQuadraticSource, false},
-    {"quadratic: c2 finite", &QuadraticWithInfiniteCoefficients, 3, kQuadraticSource, false},
-    {"discriminant: a finite", &QuadraticWithInfiniteCoefficients, 4, kQuadraticSource, false},
-    {"discriminant: b finite", &QuadraticWithInfiniteCoefficients, 5, kQuadraticSource, false},
-    {"discriminant: c finite", &QuadraticWithInfiniteCoefficients, 6, kQuadraticSource, false},
-    {"quadratic: c2 finite", &QuadraticArrayWithInfiniteCoefficients, 3, kQuadraticSource, false},
-    {"quadratic: x2 > x1", &QuadraticWithSharedRoot, 1, kQuadraticSource, true},
-    // The path of a dominant linear term stores its roots through the same order check.
-    {"quadratic: x2 > x1", &QuadraticWithDominantLinearTermAndSharedRoot, 1, kQuadraticSource,
-     true},
+// A check of the library: what it tests, the file it reports (relative to the source root), and
+// whether its operation has written results before it runs.
+struct Check {
+  const char* name;
+  const char* source;
+  bool after_stores;
 };
-constexpr std::size_t kDistinctChecks = 14;
 
-// Each check passes the hook its own file, named relative to the source root, and its own line;
-// the rows name each check of the library once.
-TEST(HookSites, EveryCheckReportsItsSourceAndALineOfItsOwn) {
+constexpr Check kDevLeTolTa{"dev_le_tol: ta > 0", kToleranceSource, false};
+constexpr Check kDevLeTolTr{"dev_le_tol: tr > 0", kToleranceSource, false};
+constexpr Check kErrLeTolTa{"err_le_tol: ta > 0", kToleranceSource, false};
+constexpr Check kErrLeTolTr{"err_le_tol: tr > 0", kToleranceSource, false};
+constexpr Check kLinearC0{"linear: c0 finite", kLinearSource, false};
+constexpr Check kLinearC1{"linear: c1 finite", kLinearSource, false};
+constexpr Check kLinearRoot{"linear: root finite", kLinearSource, true};
+constexpr Check kQuadraticC0{"quadratic: c0 finite", kQuadraticSource, false};
+constexpr Check kQuadraticC1{"quadratic: c1 finite", kQuadraticSource, false};
+constexpr Check kQuadraticC2{"quadratic: c2 finite", kQuadraticSource, false};
+constexpr Check kDiscriminantA{"discriminant: a finite", kQuadraticSource, false};
+constexpr Check kDiscriminantB{"discriminant: b finite", kQuadraticSource, false};
+constexpr Check kDiscriminantC{"discriminant: c finite", kQuadraticSource, false};
+// Every path of the quadratic solver stores its roots through this one order check.
+constexpr Check kQuadraticOrder{"quadratic: x2 > x1", kQuadraticSource, true};
+
+// Every check of the library, once.
+constexpr const Check* kAllChecks[] = {
+    &kDevLeTolTa,    &kDevLeTolTr,    &kErrLeTolTa,    &kErrLeTolTr,    &kLinearC0,
+    &kLinearC1,      &kLinearRoot,    &kQuadraticC0,   &kQuadraticC1,   &kQuadraticC2,
+    &kDiscriminantA, &kDiscriminantB, &kDiscriminantC, &kQuadraticOrder};
+
+// An operation whose checks fail, and the checks that fail in it, in the order they run. A check
+// must report the same site in every row, so a check that fails alone in one row fixes its site
+// for the rows where it fails among others: the linear rows show the order of the linear checks
+// without trusting the order of their lines (test_tolerance.cpp and test_quadratic_equation.cpp
+// show the order of theirs so). The library's emitted copies of the inline tolerance tests and the
+// array overloads share the checks of the plain calls.
+struct OperationRow {
+  const char* name;
+  Operation operation;
+  std::vector<const Check*> failing;
+};
+
+const OperationRow kOperationRows[] = {
+    {"dev_le_tol, zero tolerances",
+     [](Outputs& out) { out.answer = ZvMfDouble::dev_le_tol(1.0, 2.0, 0.0, 0.0); },
+     {&kDevLeTolTa, &kDevLeTolTr}},
+    {"exported dev_le_tol, zero tolerances",
+     [](Outputs& out) {
+       out.answer =
+           LibrarySymbol<ToleranceTest>("_ZN10ZvMfDouble10dev_le_tolEdddd")(1.0, 2.0, 0.0, 0.0);
+     },
+     {&kDevLeTolTa, &kDevLeTolTr}},
+    {"err_le_tol, negative ta, tr -0",
+     [](Outputs& out) { out.answer = ZvMfDouble::err_le_tol(1.0, 2.0, -1.0, -0.0); },
+     {&kErrLeTolTa, &kErrLeTolTr}},
+    {"exported err_le_tol, negative ta, tr -0",
+     [](Outputs& out) {
+       out.answer =
+           LibrarySymbol<ToleranceTest>("_ZN10ZvMfDouble10err_le_tolEdddd")(1.0, 2.0, -1.0, -0.0);
+     },
+     {&kErrLeTolTa, &kErrLeTolTr}},
+    // The root check runs only once a single root has been stored, and fails for an infinite or a
+    // NaN root.
+    {"linear, root overflows",
+     [](Outputs& out) { ZvMfLinearEquation::solve(1e300, 1e-300, out.n, out.x1); },
+     {&kLinearRoot}},
+    {"linear, infinite c0",
+     [](Outputs& out) { ZvMfLinearEquation::solve(kInf, 2.0, out.n, out.x1); },
+     {&kLinearC0, &kLinearRoot}},
+    {"linear, infinite c1, root +0",
+     [](Outputs& out) { ZvMfLinearEquation::solve(1.0, -kInf, out.n, out.x1); },
+     {&kLinearC1}},
+    {"linear, NaN c0, zero c1, no root",
+     [](Outputs& out) { ZvMfLinearEquation::solve(kNaN, 0.0, out.n, out.x1); },
+     {&kLinearC0}},
+    {"linear, zero c0, NaN c1, NaN root",
+     [](Outputs& out) { ZvMfLinearEquation::solve(0.0, kNaN, out.n, out.x1); },
+     {&kLinearC1, &kLinearRoot}},
+    {"linear, -inf c0, zero c1, no root",
+     [](Outputs& out) { ZvMfLinearEquation::solve(-kInf, 0.0, out.n, out.x1); },
+     {&kLinearC0}},
+    // Both coefficients fail, and so does the NaN root -(inf / -inf).
+    {"linear, infinite coefficients",
+     [](Outputs& out) { ZvMfLinearEquation::solve(kInf, -kInf, out.n, out.x1); },
+     {&kLinearC0, &kLinearC1, &kLinearRoot}},
+    {"linear array, infinite coefficients",
+     [](Outputs& out) {
+       const double c[] = {kInf, -kInf};
+       ZvMfLinearEquation::solve(c, out.n, out.x1);
+     },
+     {&kLinearC0, &kLinearC1, &kLinearRoot}},
+    // The solver's three checks fail, then the discriminant's three.
+    {"quadratic, infinite coefficients",
+     [](Outputs& out) { ZvMfQuadraticEquation::solve(kInf, -kInf, kInf, out.n, out.x1, out.x2); },
+     {&kQuadraticC0, &kQuadraticC1, &kQuadraticC2, &kDiscriminantA, &kDiscriminantB,
+      &kDiscriminantC}},
+    {"quadratic array, infinite coefficients",
+     [](Outputs& out) {
+       const double c[] = {kInf, -kInf, kInf};
+       ZvMfQuadraticEquation::solve(c, out.n, out.x1, out.x2);
+     },
+     {&kQuadraticC0, &kQuadraticC1, &kQuadraticC2, &kDiscriminantA, &kDiscriminantB,
+      &kDiscriminantC}},
+    // Both roots into one variable: x2 > x1 compares the variable with itself. The first equation
+    // is solved unscaled, the second takes the path where the linear term dominates, whose roots
+    // go through the same order check.
+    {"quadratic, both roots into one variable",
+     [](Outputs& out) { ZvMfQuadraticEquation::solve(2.0, -3.0, 1.0, out.n, out.x1, out.x1); },
+     {&kQuadraticOrder}},
+    {"quadratic, dominant linear term, both roots into one variable",
+     [](Outputs& out) { ZvMfQuadraticEquation::solve(1.0, 1e300, 1.0, out.n, out.x1, out.x1); },
+     {&kQuadraticOrder}},
+};
+
+// Each check passes the hook its own file, named relative to the source root, and its own line,
+// the same in every operation; each operation calls the hook once for each failed check, in check
+// order; the rows take in every check of the library.
+TEST(HookSites, FailedChecksReportTheirSourceAndLineInCheckOrder) {
   ASSERT_NE(Library(), nullptr) << dlerror();
-  std::set<std::string> checks;
-  std::set<std::pair<std::string, int>> sites;
-  for (const CheckRow& row : kCheckRows) {
-    SCOPED_TRACE(row.check);
-    const std::vector<HookCall> failing = FailingSites(row.operation);
-    ASSERT_GE(failing.size(), static_cast<std::size_t>(row.failing_call));
-    const HookCall& site = failing[static_cast<std::size_t>(row.failing_call - 1)];
-    EXPECT_EQ(site.file, row.source);
-    EXPECT_GT(site.line, 0);
-    checks.insert(row.check);
-    sites.insert({site.file, site.line});
+  std::map<const Check*, HookCall> site_of;
+  for (const OperationRow& row : kOperationRows) {
+    SCOPED_TRACE(row.name);
+    Outputs outputs;
+    const std::vector<HookCall> sites = FailedCheckSites([&] { row.operation(outputs); });
+    ASSERT_EQ(sites.size(), row.failing.size());
+    for (std::size_t k = 0; k < sites.size(); ++k) {
+      const Check& check = *row.failing[k];
+      SCOPED_TRACE(check.name);
+      EXPECT_EQ(sites[k].file, check.source);
+      EXPECT_GT(sites[k].line, 0);
+      const HookCall& first_found = site_of.emplace(&check, sites[k]).first->second;
+      EXPECT_EQ(sites[k], first_found) << "the check reports another site in an earlier row";
+    }
   }
-  EXPECT_EQ(checks.size(), kDistinctChecks);
-  EXPECT_EQ(sites.size(), checks.size());
+  EXPECT_EQ(site_of.size(), std::size(kAllChecks));
+  std::set<std::pair<std::string, int>> distinct_sites;
+  for (const auto& [check, site] : site_of) distinct_sites.insert({site.file, site.line});
+  EXPECT_EQ(distinct_sites.size(), site_of.size());
 }
 
-// A hook that throws from any check: the exception reaches the caller, no later check of the
-// operation runs, results stored before the check keep their values and none is stored after it,
-// and no module-level value changes.
+// With a hook that records and returns, every operation gives what it gives without a hook, bit
+// for bit.
+TEST(RecordingHook, FailedChecksLeaveEveryResultAsWithoutHook) {
+  ASSERT_NE(Library(), nullptr) << dlerror();
+  for (const OperationRow& row : kOperationRows) {
+    SCOPED_TRACE(row.name);
+    Outputs outputs;
+    const std::vector<HookCall> sites = FailedCheckSites([&] { row.operation(outputs); });
+    EXPECT_EQ(sites.size(), row.failing.size());
+    EXPECT_EQ(outputs.Bits(), UncheckedOutputs(row.operation).Bits());
+  }
+}
+
+// A hook that throws from any check of any operation: the exception reaches the caller, no later
+// check of the operation runs, results stored before the check keep their values and none is
+// stored after it, and no module-level value changes.
 TEST(ThrowingHook, ExceptionFromEveryCheckReachesTheCallerAndChangesNoModuleValue) {
   ASSERT_NE(Library(), nullptr) << dlerror();
-  for (const CheckRow& row : kCheckRows) {
-    SCOPED_TRACE(row.check);
-    const std::vector<HookCall> sites = FailingSites(row.operation);
-    ASSERT_GE(sites.size(), static_cast<std::size_t>(row.failing_call));
-    const HookCall& site = sites[static_cast<std::size_t>(row.failing_call - 1)];
-
-    const std::vector<std::uint64_t> before = ModuleState();
-    hook_calls = 0;
-    throw_on_call = row.failing_call;
-    bool thrown = false;
-    Outputs outputs;
-    {
-      const ScopedHook hook(&ThrowOnChosenCall);
-      try {
-        row.operation(outputs);
-      } catch (const FailedCheck& failed) {
-        thrown = true;
-        EXPECT_EQ(failed.site, site);
+  for (const OperationRow& row : kOperationRows) {
+    Outputs recorded;
+    const std::vector<HookCall> sites = FailedCheckSites([&] { row.operation(recorded); });
+    ASSERT_EQ(sites.size(), row.failing.size()) << row.name;
+    for (std::size_t k = 0; k < sites.size(); ++k) {
+      const Check& check = *row.failing[k];
+      SCOPED_TRACE(std::string(row.name) + ": " + check.name);
+      const std::vector<std::uint64_t> before = ModuleState();
+      hook_calls = 0;
+      throw_on_call = static_cast<int>(k + 1);
+      bool thrown = false;
+      Outputs outputs;
+      {
+        const ScopedHook hook(&ThrowOnChosenCall);
+        try {
+          row.operation(outputs);
+        } catch (const FailedCheck& failed) {
+          thrown = true;
+          EXPECT_EQ(failed.site, sites[k]);
+        }
       }
+      EXPECT_TRUE(thrown);
+      EXPECT_EQ(hook_calls, throw_on_call);
+      EXPECT_EQ(outputs.Untouched(), !check.after_stores);
+      if (check.after_stores) {
+        EXPECT_EQ(outputs.n, UncheckedOutputs(row.operation).n);
+      }
+      EXPECT_EQ(ModuleState(), before);
     }
-    EXPECT_TRUE(thrown);
-    EXPECT_EQ(hook_calls, row.failing_call);
-    EXPECT_EQ(outputs.Untouched(), !row.after_stores);
-    if (row.after_stores) {
-      EXPECT_EQ(outputs.n, UncheckedOutputs(row.operation).n);
-    }
-    EXPECT_EQ(ModuleState(), before);
   }
 }
 
@@ -302,25 +352,22 @@ void FirstHookThenReplace(const char* file, int line) {
 // run without a hook. Every operation with more than one failing check.
 TEST(ReplacingHook, NextCheckOfTheSameOperationGoesToTheReplacement) {
   ASSERT_NE(Library(), nullptr) << dlerror();
-  const Operation operations[] = {
-      &DevLeTolWithBadTolerances,         &ErrLeTolWithBadTolerances,
-      &ExportedDevLeTolWithBadTolerances, &ExportedErrLeTolWithBadTolerances,
-      &LinearWithInfiniteCoefficients,    &LinearArrayWithInfiniteCoefficients,
-      &QuadraticWithInfiniteCoefficients, &QuadraticArrayWithInfiniteCoefficients};
   const ctb_assertion_handler_type replacements[] = {&SecondHook, nullptr};
-  for (const Operation operation : operations) {
-    const std::vector<HookCall> sites = FailingSites(operation);
-    ASSERT_GE(sites.size(), 2u);
-    const Outputs unchecked = UncheckedOutputs(operation);
+  for (const OperationRow& row : kOperationRows) {
+    if (row.failing.size() < 2) continue;
+    Outputs recorded;
+    const std::vector<HookCall> sites = FailedCheckSites([&] { row.operation(recorded); });
+    ASSERT_EQ(sites.size(), row.failing.size()) << row.name;
+    const Outputs unchecked = UncheckedOutputs(row.operation);
     for (const ctb_assertion_handler_type replacement : replacements) {
-      SCOPED_TRACE(sites[0]);
+      SCOPED_TRACE(row.name);
       SCOPED_TRACE(replacement == nullptr ? "removes itself" : "installs another hook");
       first_hook_sites.clear();
       second_hook_sites.clear();
       replacement_hook = replacement;
       const ScopedHook hook(&FirstHookThenReplace);
       Outputs outputs;
-      operation(outputs);
+      row.operation(outputs);
       EXPECT_EQ(ctb_assertion_handler, replacement);
       ASSERT_EQ(first_hook_sites.size(), 1u);
       EXPECT_EQ(first_hook_sites[0], sites[0]);

@@ -1,11 +1,8 @@
 // ZvMfLinearEquation::solve: root counts, the sign of a zero root, out-parameters that stay
-// untouched when there is no single root, and the assertion checks on coefficients and root.
+// untouched when there is no single root, and the results for non-finite coefficients.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "ctb_assertion.h"
 #include "reference/quad_reference.h"
@@ -91,68 +88,26 @@ TEST(LinearEquationTest, RootIsTheCorrectlyRoundedQuotient) {
   }
 }
 
-// Lines of the three checks, found from a call in which all of them fail.
-struct CheckLines {
-  int c0;
-  int c1;
-  int root;
+// Non-finite coefficients, without a hook: the result is the one IEEE arithmetic gives, and a count
+// without a single root leaves x unwritten. Which checks fail for them, and that a hook changes
+// none of these results, is tested in test_hook_stress.cpp.
+const LinearCase kNonFiniteCases[] = {
+    {"root_overflows", 1e300, 1e-300, 1, bits(-kInf)},
+    {"infinite_c0", kInf, 2.0, 1, bits(-kInf)},
+    {"infinite_c1", 1.0, -kInf, 1, bits(0.0)},
+    {"nan_c0_zero_c1", kNaN, 0.0, 0, kUntouchedBits},
+    {"zero_c0_nan_c1", 0.0, kNaN, 1, kAnyNaNBits},
+    {"infinite_c0_zero_c1", -kInf, 0.0, 0, kUntouchedBits},
 };
 
-CheckLines FindCheckLines() {
-  ScopedHookRecorder hook;
-  const SolveResult result = Solve(kInf, kNaN);  // both coefficient checks, then a NaN root
-  EXPECT_EQ(result.n, 1);
-  EXPECT_TRUE(std::isnan(result.x));
-  EXPECT_EQ(hook.calls().size(), 3u);
-  if (hook.calls().size() != 3u) return {-1, -1, -1};
-  for (const HookCall& call : hook.calls())
-    EXPECT_TRUE(FromSource(call, "src/zvmf_linear_equation.cpp")) << call.file;
-  EXPECT_LT(hook.calls()[0].line, hook.calls()[1].line);
-  EXPECT_LT(hook.calls()[1].line, hook.calls()[2].line);
-  return {hook.calls()[0].line, hook.calls()[1].line, hook.calls()[2].line};
-}
-
-TEST(LinearEquationTest, FailedChecksCallTheHookInCheckOrder) {
-  const CheckLines lines = FindCheckLines();
-  struct FailureCase {
-    const char* name;
-    double c0;
-    double c1;
-    int n;
-    uint64_t x_bits;
-    std::vector<int> lines;
-  };
-  const FailureCase cases[] = {
-      {"root_overflows", 1e300, 1e-300, 1, bits(-kInf), {lines.root}},
-      {"infinite_c0", kInf, 2.0, 1, bits(-kInf), {lines.c0, lines.root}},
-      {"infinite_c1", 1.0, -kInf, 1, bits(0.0), {lines.c1}},
-      {"nan_c0_zero_c1", kNaN, 0.0, 0, kUntouchedBits, {lines.c0}},
-      {"zero_c0_nan_c1", 0.0, kNaN, 1, kAnyNaNBits, {lines.c1, lines.root}},
-      {"infinite_c0_zero_c1", -kInf, 0.0, 0, kUntouchedBits, {lines.c0}},
-  };
-  for (const FailureCase& c : cases) {
+TEST(LinearEquationTest, NonFiniteCoefficientTableWithoutHook) {
+  ASSERT_EQ(ctb_assertion_handler, nullptr);
+  for (const LinearCase& c : kNonFiniteCases) {
     SCOPED_TRACE(c.name);
-    ScopedHookRecorder hook;
     const SolveResult result = Solve(c.c0, c.c1);
     EXPECT_EQ(result.n, c.n);
     ExpectRootBits(result.x, c.x_bits);
-    std::vector<int> called_lines;
-    for (const HookCall& call : hook.calls()) {
-      EXPECT_TRUE(FromSource(call, "src/zvmf_linear_equation.cpp")) << call.file;
-      called_lines.push_back(call.line);
-    }
-    EXPECT_EQ(called_lines, c.lines);
   }
-}
-
-TEST(LinearEquationTest, WithoutHookFailingChecksChangeNoResult) {
-  ASSERT_EQ(ctb_assertion_handler, nullptr);
-  const SolveResult overflow = Solve(1e300, 1e-300);
-  EXPECT_EQ(overflow.n, 1);
-  EXPECT_EQ(bits(overflow.x), bits(-kInf));
-  const SolveResult infinite_c0 = Solve(kInf, 2.0);
-  EXPECT_EQ(infinite_c0.n, 1);
-  EXPECT_EQ(bits(infinite_c0.x), bits(-kInf));
 }
 
 }  // namespace

@@ -218,15 +218,15 @@ struct FinitenessCheckLines {
 };
 
 FinitenessCheckLines FindFinitenessCheckLines() {
-  ScopedHookRecorder hook;
-  const Roots roots = Solve(kNaN, kNaN, kNaN);
+  Roots roots{};
+  const std::vector<HookCall> sites = FailedCheckSites([&] { roots = Solve(kNaN, kNaN, kNaN); });
   EXPECT_EQ(roots.n, 0);
   FinitenessCheckLines lines;
-  EXPECT_EQ(hook.calls().size(), 6u);
-  if (hook.calls().size() != 6u) return lines;
+  EXPECT_EQ(sites.size(), 6u);
+  if (sites.size() != 6u) return lines;
   for (size_t i = 0; i < 6; ++i) {
-    EXPECT_TRUE(FromSource(hook.calls()[i], kQuadraticSource)) << hook.calls()[i].file;
-    (i < 3 ? lines.solver : lines.discriminant).push_back(hook.calls()[i].line);
+    EXPECT_TRUE(FromSource(sites[i], kQuadraticSource)) << sites[i].file;
+    (i < 3 ? lines.solver : lines.discriminant).push_back(sites[i].line);
   }
   for (const std::vector<int>* group : {&lines.solver, &lines.discriminant}) {
     EXPECT_LT((*group)[0], (*group)[1]);

@@ -36,6 +36,7 @@ namespace {
 using zvmf_test::Category;
 using zvmf_test::Coefficients;
 using zvmf_test::kCategories;
+using zvmf_test::kQuadDoubleMax;
 using zvmf_test::NearDoubleRoot;
 using zvmf_test::Quad;
 using zvmf_test::QuadraticReference;
@@ -70,8 +71,8 @@ TEST(QuadReferenceTest, ConversionToDoubleRoundsToNearestEven) {
       {"half_smallest_subnormal_to_zero", TwoTo(-1075), 0.0},
       {"just_above_half_smallest_subnormal", TwoTo(-1075) + TwoTo(-1120), 0x1p-1074},
       {"subnormal_midpoint_to_even", 3 * TwoTo(-1075), 0x1p-1073},
-      {"below_the_overflow_threshold", DBL_MAX + TwoTo(970) - TwoTo(950), DBL_MAX},
-      {"overflow_threshold", DBL_MAX + TwoTo(970), std::numeric_limits<double>::infinity()},
+      {"below_the_overflow_threshold", kQuadDoubleMax + TwoTo(970) - TwoTo(950), DBL_MAX},
+      {"overflow_threshold", kQuadDoubleMax + TwoTo(970), std::numeric_limits<double>::infinity()},
       {"negative_beyond_the_range", -TwoTo(1100), -std::numeric_limits<double>::infinity()},
   };
   for (const auto& c : cases) {
@@ -136,18 +137,18 @@ TEST(QuadReferenceTest, UlpErrorCountsUnitsOfTheExactRoot) {
     Quad exact;
     double error;
   } cases[] = {
-      {"exact", 1.5, 1.5, 0.0},
+      {"exact", 1.5, static_cast<Quad>(1.5), 0.0},
       {"one_ulp_above_one", 1.0 + 0x1p-52, 1, 1.0},
       {"half_ulp", 1.0, 1 + TwoTo(-53), 0.5},
       {"units_of_the_exact_binade", 1.0 - 0x1p-53, 1, 1.0 / 2},
-      {"subnormal_unit", 0x3p-1074, 0x1p-1074, 2.0},
+      {"subnormal_unit", 0x3p-1074, TwoTo(-1074), 2.0},
       {"zero_against_tiny_root", 0.0, TwoTo(-1080), 1.0 / 64},
       {"signed_zeros_agree", -0.0, 0, 0.0},
       {"largest_double_for_root_beyond", DBL_MAX, TwoTo(1024), 1.0},
       {"infinity_for_root_beyond", inf, TwoTo(1024), 0.0},
       {"infinity_for_negative_root_beyond", -inf, -TwoTo(1100), 0.0},
       {"infinity_of_wrong_sign", -inf, TwoTo(1100), inf},
-      {"infinity_for_largest_double", inf, DBL_MAX, inf},
+      {"infinity_for_largest_double", inf, kQuadDoubleMax, inf},
       {"nan", std::numeric_limits<double>::quiet_NaN(), 1, inf},
   };
   for (const auto& c : cases) {

@@ -19,18 +19,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "ctb_assertion.h"
 #include "support/double_bits.h"
 #include "support/hooks.h"
+#include "support/seeded_random.h"
 #include "zvmf_double.h"
 
 namespace {
 
-using Quad = __float128;
+using zvmf_test::Quad;
+using zvmf_test::Random;
 using ToleranceTest = bool (*)(double a, double b, double ta, double tr);
 
 constexpr double kMinSubnormal = std::numeric_limits<double>::denorm_min();
@@ -344,12 +345,11 @@ const CheckCase kCheckCases[] = {
 // The line of the only check that fails for the given tolerances; every check reports from
 // zvmf_double_i.h.
 int SoleFailedCheckLine(ToleranceTest test, double ta, double tr) {
-  const ScopedHookRecorder hook;
-  test(1.0, 1.5, ta, tr);
-  EXPECT_EQ(hook.calls().size(), 1u);
-  if (hook.calls().empty()) return -1;
-  EXPECT_EQ(hook.calls()[0].file, kToleranceSource);
-  return hook.calls()[0].line;
+  const std::vector<HookCall> sites = FailedCheckSites([&] { test(1.0, 1.5, ta, tr); });
+  EXPECT_EQ(sites.size(), 1u);
+  if (sites.empty()) return -1;
+  EXPECT_EQ(sites[0].file, kToleranceSource);
+  return sites[0].line;
 }
 
 TEST(ToleranceChecks, ReportEachBrokenToleranceFromTheHeader) {
@@ -497,7 +497,7 @@ enum class Verdict { kFalse, kTrue, kTooClose };
 // Relative half-width of the band around a boundary inside which the library's rounding of e and of
 // e / m (each at most 2^-53 relative) can tip its answer; outside it the exact answer is the
 // library's answer.
-const Quad kRoundingBand = 0x1p-50;
+const Quad kRoundingBand = static_cast<Quad>(0x1p-50);
 
 Verdict Compare(double tolerance, Quad exact_measure, bool library_measure_is_exact) {
   if (!library_measure_is_exact &&
@@ -531,45 +531,28 @@ constexpr std::uint64_t kSweepSeed = 0x5eed2300u;
 constexpr int kNearPairs = 20000;
 constexpr int kFarPairs = 5000;
 
-class Sampler {
- public:
-  explicit Sampler(std::uint64_t seed) : random_(seed) {}
-
-  double Uniform(double low, double high) {
-    return std::uniform_real_distribution<double>(low, high)(random_);
-  }
-  int UniformInt(int low, int high) {
-    return std::uniform_int_distribution<int>(low, high)(random_);
-  }
-  double Sign() { return UniformInt(0, 1) == 0 ? -1.0 : 1.0; }
-  // A random significand in [1, 2) scaled by 2^exponent; below 2^-1022 it rounds to a subnormal.
-  double Magnitude(int min_exponent, int max_exponent) {
-    return std::ldexp(Uniform(1.0, 2.0), UniformInt(min_exponent, max_exponent));
-  }
-  double PowerOfTen(double low, double high) { return std::pow(10.0, Uniform(low, high)); }
-
- private:
-  std::mt19937_64 random_;
-};
+// A random sign and significand with a binary exponent from -1070 to 1000, rounded to a subnormal
+// below -1022.
+double AnyMagnitude(Random& random) { return static_cast<double>(random.Scaled(-1070, 1000)); }
 
 // Near pairs: b a relative distance 10^-0.5 to 10^-17 from a, across the whole exponent range, with
 // tolerances on either side of the measures. Far pairs: independent magnitudes of either sign, some
 // of them zero, so that the error measure's divisor can be much smaller than the deviation's.
 std::vector<SweepCase> SweepCases() {
-  Sampler sample(kSweepSeed);
+  Random random(kSweepSeed);
   std::vector<SweepCase> cases;
   for (int i = 0; i < kNearPairs; ++i) {
-    const double a = sample.Sign() * sample.Magnitude(-1070, 1000);
-    const double distance = sample.Sign() * sample.PowerOfTen(-17.0, -0.5);
+    const double a = AnyMagnitude(random);
+    const double distance = random.SignedLogUniform(10.0, -17.0, -0.5);
     const double b = a + a * distance;
-    const double ta = std::fmax(std::fabs(a) * sample.PowerOfTen(-18.0, 0.0), kMinSubnormal);
-    const double tr = sample.PowerOfTen(-17.0, 0.0);
+    const double ta = std::fmax(std::fabs(a) * random.LogUniform(10.0, -18.0, 0.0), kMinSubnormal);
+    const double tr = random.LogUniform(10.0, -17.0, 0.0);
     cases.push_back({a, b, ta, tr});
   }
   for (int i = 0; i < kFarPairs; ++i) {
-    const double a = sample.UniformInt(0, 9) == 0 ? 0.0 : sample.Sign() * sample.Magnitude(-8, 8);
-    const double b = sample.UniformInt(0, 9) == 0 ? 0.0 : sample.Sign() * sample.Magnitude(-8, 8);
-    cases.push_back({a, b, sample.PowerOfTen(-3.0, 3.0), sample.PowerOfTen(-3.0, 1.0)});
+    const double a = random.Int(0, 9) == 0 ? 0.0 : random.Normal(-8, 8);
+    const double b = random.Int(0, 9) == 0 ? 0.0 : random.Normal(-8, 8);
+    cases.push_back({a, b, random.LogUniform(10.0, -3.0, 3.0), random.LogUniform(10.0, -3.0, 1.0)});
   }
   return cases;
 }
@@ -635,11 +618,11 @@ TEST(ToleranceSweep, AgreesWithTheQuadReference) {
 // to e / m: a tr equal to that double is a tie and passes, the next smaller double fails. Likewise
 // ta = e passes and the next smaller ta does not.
 TEST(ToleranceSweep, TiesAtBothBoundariesPassAndTheNextSmallerToleranceFails) {
-  Sampler sample(kSweepSeed + 1);
+  Random random(kSweepSeed + 1);
   int boundaries = 0;
   while (boundaries < 2000) {
-    const double a = sample.Sign() * sample.Magnitude(-1070, 1000);
-    const double b = a + a * sample.Sign() * sample.PowerOfTen(-16.0, -0.5);
+    const double a = AnyMagnitude(random);
+    const double b = a + a * random.SignedLogUniform(10.0, -16.0, -0.5);
     const Quad exact_e = ExactDeviation(a, b);
     const double e = static_cast<double>(exact_e);
     if (e == 0.0) continue;

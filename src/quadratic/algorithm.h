@@ -187,7 +187,9 @@ ZVMF_STEP V power_of_two(BitsOf<V> n) {
 // (DAZ). Beyond the normal exponents, 2^n is 2^(n - e) 2^e with e the nearer end of them: the
 // first product is exact wherever the result is finite and nonzero, and only the second rounds.
 // Within them it is one product: a subnormal multiplied by 1 would turn into zero in a thread that
-// flushes subnormals (FTZ or DAZ).
+// flushes subnormals (FTZ or DAZ). So the lanes within take a product of their own, and not the
+// first product of the lanes beyond: a choice between a value and that value times 2^e is one that
+// a compiler may rewrite into a product with 2^e or 1.
 template <class V>
 ZVMF_STEP V times_power_of_two(V x, BitsOf<V> n) {
   using Bits = BitsOf<V>;
@@ -198,7 +200,7 @@ ZVMF_STEP V times_power_of_two(V x, BitsOf<V> n) {
   const Bits end = select(below, splat<Bits>(kLowestNormalExponent),
                           select(above, splat<Bits>(kHighestNormalExponent), Bits{}));
   return select(beyond, x * power_of_two<V>(n - end) * power_of_two<V>(end),
-                x * power_of_two<V>(n - end));
+                x * power_of_two<V>(select(beyond, Bits{}, n)));
 }
 
 // The roots that the reduced solver computes lie within a relative 4u (u = 2^-53) of the exact
@@ -284,21 +286,26 @@ ZVMF_STEP Roots<V> roots_beyond_tame(V c0, V c1, V c2, MaskOf<V> tame, MaskOf<V>
   const V a1 = select(negligible_linear, with_sign_of(c1, splat<V>(kNegligibleLinearCoefficient)),
                       times_power_of_two(c1, k + m));
   const V a2 = times_power_of_two(c2, k + 2 * m);
-  Quotient<V> quotient = reduced_quotient<Path>(select(stand_in, splat<V>(-1.0), a0),
-                                                select(stand_in, zero, a1),
-                                                select(stand_in, one, a2));
-  // The dominant lanes take q = -c1 and two distinct roots, of the coefficients as they are (not
-  // multiplied by 2^0, which turns a subnormal into zero where the thread flushes subnormals).
-  quotient.q = select(dominant, -c1, quotient.q);
-  quotient.divisor = select(dominant, -c1, quotient.divisor);
-  quotient.sign = select(dominant, with_sign_of(-c1, one), quotient.sign);
-  quotient.distinct = quotient.distinct | dominant;
-  quotient.real = quotient.real | dominant;
-  Roots<V> roots =
-      roots_of_quotient(select(dominant, c0, a0), select(dominant, c2, a2), quotient);
-  // Nor are their roots, which may be subnormal, multiplied by 2^0.
-  roots.x1 = select(dominant, roots.x1, unscale_root(roots.x1, m));
-  roots.x2 = select(dominant, roots.x2, unscale_root(roots.x2, m));
+  const Quotient<V> quotient = reduced_quotient<Path>(
+      select(stand_in, splat<V>(-1.0), a0), select(stand_in, zero, a1), select(stand_in, one, a2));
+  Roots<V> roots = roots_of_quotient(a0, a2, quotient);
+  roots.x1 = unscale_root(roots.x1, m);
+  roots.x2 = unscale_root(roots.x2, m);
+  if (any(dominant)) {
+    // The dominant lanes take q = -c1 and two distinct roots, of the coefficients as they are, and
+    // keep those roots, which may be subnormal, as they are: nothing multiplies them by 2^0, which
+    // turns a subnormal into zero where the thread flushes subnormals. They are quotients of their
+    // own, so that no choice between a value and its scaled self invites a compiler to multiply
+    // by 1. The other lanes divide harmless values.
+    const V q = select(dominant, -c1, one);
+    const Roots<V> dominant_roots =
+        roots_of_quotient(select(dominant, c0, one), select(dominant, c2, one),
+                          Quotient<V>{dominant, dominant, with_sign_of(q, one), q, q});
+    roots.distinct = roots.distinct | dominant;
+    roots.real = roots.real | dominant;
+    roots.x1 = select(dominant, dominant_roots.x1, roots.x1);
+    roots.x2 = select(dominant, dominant_roots.x2, roots.x2);
+  }
   return roots;
 }
 

@@ -80,7 +80,7 @@ inline void store_where(double* p, MaskRegister m, Doubles8 v) {
   _mm512_mask_storeu_pd(p, m.lanes, v);
 }
 inline void store_counts(int* n, MaskRegister has_roots) {
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(n),
+  _mm256_storeu_si256(reinterpret_cast<__m256i_u*>(n),
                       _mm256_maskz_mov_epi32(has_roots.lanes, _mm256_set1_epi32(2)));
 }
 

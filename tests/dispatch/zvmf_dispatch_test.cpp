@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "dispatched_versions.h"
 #include "quadratic/target_list.h"
+#include "support/dispatched_versions.h"
 #include "zvmf_quadratic_equation.h"
 
 namespace {

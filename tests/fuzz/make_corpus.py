@@ -43,7 +43,9 @@ CASES = {
        for d in (-1, 0, 1)],
     "near_double_root_scaled": [[v * 2.0**-1000 for v in nearly_double_root(67108863, 67108862, -1)],
                                 [v * 2.0**960 for v in nearly_double_root(67108863, 67108862, -1)]],
-    # Coefficients whose products overflow or underflow unless the equation is rescaled.
+    # Coefficients whose products overflow or underflow unless the equation is rescaled. The
+    # overflowing products are a regression input as well: libFuzzer once stopped on exactly
+    # these bytes.
     "overflowing_products": [[1.0, 1e200, 1.0, 0.0], [1e300, -1e300, 1e300, 0.0],
                              [MAX, MAX, MAX, 0.0], [MAX, -MAX, 1e-300, 0.0],
                              [1.0, 2.7e300, 1.0, 0.0], [-1e308, 1e-308, 1e308, 0.0]],

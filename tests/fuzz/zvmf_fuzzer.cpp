@@ -138,7 +138,7 @@ void CheckSingleValue(double x, int scale) {
   RequireSame(ZvMfDouble::sgn_rhl(x), nan ? 0.0 : zero ? 1.0 : sign, "sgn_rhl");
   Require(bits(ZvMfDouble::abs(x)) == (bits(x) & 0x7FFFFFFFFFFFFFFFu), "abs");
 
-  const Quad q = x;
+  const Quad q = Quad(x);
   RequireSame(ZvMfDouble::scalr(x, scale), Rounded(scalbnq(q, scale)), "scalr");
   RequireSame(ZvMfDouble::ceil(x), Rounded(ceilq(q)), "ceil");
   RequireSame(ZvMfDouble::floor(x), Rounded(floorq(q)), "floor");
@@ -168,11 +168,11 @@ void CheckPair(double a, double b) {
 
   const double e = ExpectedDevAbs(a, b);
   RequireSame(ZvMfDouble::dev_abs(a, b), e, "dev_abs");
-  const Quad larger_magnitude = any_nan ? Quad(library_nan) : fmaxq(fabsq(a), fabsq(b));
+  const Quad larger_magnitude = any_nan ? Quad(library_nan) : fmaxq(fabsq(Quad(a)), fabsq(Quad(b)));
   RequireSame(ZvMfDouble::dev_rel(a, b), Rounded(Quad(e) / larger_magnitude), "dev_rel");
-  RequireSame(ZvMfDouble::err_rel(a, b), Rounded(Quad(e) / fabsq(b)), "err_rel");
+  RequireSame(ZvMfDouble::err_rel(a, b), Rounded(Quad(e) / fabsq(Quad(b))), "err_rel");
 
-  RequireSame(ZvMfDouble::mod(a, b), Rounded(fmodq(a, b)), "mod");
+  RequireSame(ZvMfDouble::mod(a, b), Rounded(fmodq(Quad(a), Quad(b))), "mod");
   RequireSame(ZvMfDouble::pow(a, b), std::pow(a, b), "pow");
 }
 
@@ -194,7 +194,7 @@ void CheckTolerances(double a, double b, double ta, double tr) {
             exported_dev_le_tol(a, b, ta, tr), exported_err_le_tol(a, b, ta, tr)};
       },
       checks);
-  const Quad e = ExpectedDevAbs(a, b);
+  const Quad e = Quad(ExpectedDevAbs(a, b));
   const bool within_absolute = Quad(ta) >= e;
   const double dev_rel = ZvMfDouble::dev_rel(a, b);  // checked bit for bit in CheckPair
   const double err_rel = ZvMfDouble::err_rel(a, b);

@@ -37,7 +37,7 @@ run(${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${BINARY_DIR}" "-DCMAKE_CXX_COMPILER
     -DZVMF_BUILD_EXAMPLES=ON)
 run(${CMAKE_COMMAND} --build "${BINARY_DIR}")
 run(${CMAKE_COMMAND} --install "${BINARY_DIR}" --prefix "${host}/installed")
-file(GLOB stand_in "${BINARY_DIR}/core/libZORVzv.so*" "${host}/installed/lib/libZORVzv.so*")
+file(GLOB_RECURSE stand_in "${BINARY_DIR}/core/libZORVzv.so*" "${host}/installed/*libZORVzv.so*")
 if(stand_in)
   fail("the stand-in core library was built or installed although the host's was given: ${stand_in}")
 endif()

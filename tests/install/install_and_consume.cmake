@@ -4,6 +4,8 @@
 #   STEP=cmake_package build the consumer with find_package(ZORVzvmf) and run it
 #   STEP=pkg_config    compile the consumer with the flags from pkg-config, once with -std=c++17 and
 #                      once with -std=c++20 before them, and run it
+#   STEP=version_requests  find_package(ZORVzvmf X.Y) finds the installation for X.0 and for this
+#                      version, and not for the next minor version or the next major one
 # Further variables: CMAKE (the cmake program), CXX and CXX_FLAGS (compiler and flags of the build),
 # LIBDIR and DOCDIR (the library and documentation directories below PREFIX), VERSION (the
 # project's), CONSUMER_DIR (its sources), WORK_DIR (scratch space), PKG_CONFIG (the pkg-config
@@ -88,6 +90,36 @@ elseif(STEP STREQUAL "pkg_config")
         "-DZVMF_EXPECTED_VERSION=\"${VERSION}\"" "${CONSUMER_DIR}/consumer.cpp" ${pkg_config_flags}
         -o "${executable}")
     run_consumer("${executable}")
+  endforeach()
+
+elseif(STEP STREQUAL "version_requests")
+  string(REGEX MATCH "^([0-9]+)\\.([0-9]+)" major_minor "${VERSION}")
+  set(major ${CMAKE_MATCH_1})
+  set(minor ${CMAKE_MATCH_2})
+  math(EXPR next_minor "${minor} + 1")
+  math(EXPR next_major "${major} + 1")
+  foreach(request IN ITEMS "${major}.0|TRUE" "${major}.${minor}|TRUE" "${major}.${next_minor}|FALSE"
+                           "${next_major}.0|FALSE")
+    string(REPLACE "|" ";" request "${request}")
+    list(GET request 0 requested)
+    list(GET request 1 accepted)
+    set(project_dir "${WORK_DIR}/version_request_${requested}")
+    file(REMOVE_RECURSE "${project_dir}")
+    file(WRITE "${project_dir}/CMakeLists.txt"
+         "cmake_minimum_required(VERSION 3.16)\nproject(ZvMfVersionRequest LANGUAGES CXX)\n"
+         "find_package(ZORVzvmf ${requested} REQUIRED)\n")
+    # A language, so that find_package knows the multiarch directory lib/<architecture>.
+    execute_process(COMMAND ${CMAKE} -S "${project_dir}" -B "${project_dir}/build"
+                            "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_PREFIX_PATH=${PREFIX}"
+                            -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+                    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(accepted AND NOT status EQUAL 0)
+      message(FATAL_ERROR "find_package(ZORVzvmf ${requested}) rejects version ${VERSION}:\n${output}")
+    elseif(NOT accepted AND NOT output MATCHES
+           "considered but not accepted:[^,]*ZORVzvmfConfig\\.cmake, version: ${VERSION}")
+      message(FATAL_ERROR "find_package(ZORVzvmf ${requested}) does not reject the installed "
+                          "version ${VERSION} as incompatible:\n${output}")
+    endif()
   endforeach()
 
 else()

@@ -32,6 +32,10 @@ namespace zvmf_test {
 
 using Quad = __float128;
 
+// The smallest positive normal double and the largest finite one, in quad.
+constexpr Quad kQuadDoubleMinNormal = static_cast<Quad>(DBL_MIN);
+constexpr Quad kQuadDoubleMax = static_cast<Quad>(DBL_MAX);
+
 // A root of the reference: the quad value, accurate to a few units of 2^-113, and that value
 // rounded to the nearest double.
 struct ReferenceRoot {
@@ -88,8 +92,8 @@ inline QuadraticReference SolveQuadraticReference(double c0, double c1, double c
     result.x1 = linear.root;
     return result;
   }
-  const Quad a0 = c0;
-  const Quad a2 = c2;
+  const Quad a0 = static_cast<Quad>(c0);
+  const Quad a2 = static_cast<Quad>(c2);
   const Quad b = static_cast<Quad>(c1) * static_cast<Quad>(-0.5);
   const Quad d = b * b - a0 * a2;
   result.half_linear = b;
@@ -120,8 +124,8 @@ inline QuadraticReference SolveQuadraticReference(double c0, double c1, double c
 // beyond the largest double.
 inline Quad DoubleUlpAt(Quad v) {
   const Quad magnitude = fabsq(v);
-  if (magnitude < DBL_MIN) return scalbnq(1, -1074);
-  if (magnitude > DBL_MAX) return scalbnq(1, 971);
+  if (magnitude < kQuadDoubleMinNormal) return scalbnq(1, -1074);
+  if (magnitude > kQuadDoubleMax) return scalbnq(1, 971);
   return scalbnq(1, ilogbq(magnitude) - 52);
 }
 
@@ -134,7 +138,7 @@ inline double UlpError(double computed, const ReferenceRoot& root) {
   const double unbounded = std::numeric_limits<double>::infinity();
   if (std::isnan(computed)) return unbounded;
   if (std::isinf(computed)) {
-    const bool root_beyond_range = fabsq(root.value) > DBL_MAX;
+    const bool root_beyond_range = fabsq(root.value) > kQuadDoubleMax;
     const bool same_sign = (computed > 0) == (root.value > 0);
     return root_beyond_range && same_sign ? 0.0 : unbounded;
   }

@@ -11,48 +11,11 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
-#include <random>
 
 #include "reference/quad_reference.h"
-#include "support/double_bits.h"
+#include "support/seeded_random.h"
 
 namespace zvmf_test {
-
-// Random test data built from the raw output of std::mt19937_64, which the standard fixes bit for
-// bit, so the equations do not depend on a library's distributions. Draws are sequenced statement
-// by statement (or in braced lists), never as unsequenced function arguments, so that they do not
-// depend on the compiler's order of evaluation either.
-class Random {
- public:
-  explicit Random(uint64_t seed) : engine_(seed) {}
-
-  uint64_t Bits() { return engine_(); }
-  // Uniform in [lo, hi]; the modulo bias is far below anything the tests could notice.
-  int Int(int lo, int hi) {
-    return lo + static_cast<int>(Bits() % static_cast<uint64_t>(hi - lo + 1));
-  }
-  double Sign() { return (Bits() & 1) != 0 ? -1.0 : 1.0; }
-  // Uniform in [1, 2) with all 52 fraction bits random.
-  double Significand() { return from_bits(0x3FF0000000000000ull | (Bits() >> 12)); }
-  // A random sign and significand with a binary exponent in [lo, hi], exact in quad.
-  Quad Scaled(int lo, int hi) {
-    const double sign = Sign();
-    const double significand = Significand();
-    return sign * scalbnq(significand, Int(lo, hi));
-  }
-  // A normal double with a binary exponent in [lo, hi] (within -1022 to 1023).
-  double Normal(int lo, int hi) { return static_cast<double>(Scaled(lo, hi)); }
-  // A finite nonzero double with every binade equally likely; one in eight is subnormal.
-  double AnyFinite() {
-    const uint64_t exponent_field = Bits() % 8 == 0 ? 0 : 1 + Bits() % 2046;
-    const uint64_t fraction = (Bits() >> 12) | (exponent_field == 0 ? 1 : 0);
-    const uint64_t sign = Bits() & 0x8000000000000000ull;
-    return from_bits(sign | exponent_field << 52 | fraction);
-  }
-
- private:
-  std::mt19937_64 engine_;
-};
 
 struct Coefficients {
   double c0;
@@ -85,7 +48,7 @@ inline Coefficients WellConditioned(Random& random) {
 inline Coefficients RoundedNearDoubleRoot(Random& random, int exponent_range) {
   const Quad r = random.Scaled(-exponent_range, exponent_range);
   const double gap_significand = random.Significand();
-  const Quad gap = scalbnq(gap_significand, -random.Int(20, 52));
+  const Quad gap = scalbnq(static_cast<Quad>(gap_significand), -random.Int(20, 52));
   const Quad c2 = random.Scaled(-exponent_range, exponent_range);
   return FromRoots(c2, r, r * (1 + gap));
 }

@@ -1,5 +1,6 @@
-// The assertion hook in tests: a hook installed for a scope, and a hook that records every failed
-// check. Both restore the hook that was installed before them.
+// The assertion hook in tests: a hook installed for a scope, a hook that records every failed
+// check, and where the checks that fail in an operation stand. Each restores the hook that was
+// installed before it.
 #ifndef ZVMF_TESTS_SUPPORT_HOOKS_H
 #define ZVMF_TESTS_SUPPORT_HOOKS_H
 
@@ -41,6 +42,15 @@ class ScopedHookRecorder {
  private:
   ScopedHook hook_;
 };
+
+// Where each check that fails while `operation` runs stands, in the order they fail: the calls of a
+// recording hook installed for the run.
+template <typename Operation>
+std::vector<HookCall> FailedCheckSites(Operation&& operation) {
+  const ScopedHookRecorder recorder;
+  operation();
+  return recorder.calls();
+}
 
 // Whether the check that made `call` stands in `source`, named relative to the source root
 // (src/zvmf_linear_equation.cpp), as the library's checks name their files.

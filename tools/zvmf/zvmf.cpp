@@ -30,6 +30,8 @@ constexpr char kUsage[] =
     "--version}\n";
 // An argument or input token longer than this is echoed in messages up to here, then "...".
 constexpr std::size_t kMaxEchoedBytes = 40;
+// Bytes from here up are not ASCII, and messages show them escaped.
+constexpr unsigned char kFirstNonAsciiByte = 0x80;
 
 constexpr char kHelp[] =
     "\n"
@@ -39,8 +41,9 @@ constexpr char kHelp[] =
     "  solve C0 C1       solve C0 + C1*x = 0\n"
     "  solve C0 C1 C2    solve C0 + C1*x + C2*x^2 = 0 (C2 = 0: the linear equation C0 + C1*x)\n"
     "  solve -           solve one equation per line of standard input: 2 or 3 coefficients,\n"
-    "                    constant term first, separated by blanks; blank lines and lines whose\n"
-    "                    first non-blank character is # are skipped\n"
+    "                    constant term first, separated by blanks; a # at the start of the line\n"
+    "                    or after a blank starts a comment, which runs to the end of the line;\n"
+    "                    blank and comment lines are skipped\n"
     "  classify X        classify X, and give its binary exponent, magnitude and signs\n"
     "  close A B TA TR   test whether A and B agree within the absolute tolerance TA or the\n"
     "                    relative tolerance TR\n"
@@ -78,23 +81,31 @@ constexpr char kHelp[] =
     "\"C0 = inf is not finite\" (solve: every coefficient must be finite), \"TA = 0 is not\n"
     "positive\" (close: TA and TR must be positive). A check that fails on a result alone, such\n"
     "as that of a linear root beyond the double range, has no REASONS. The result is still\n"
-    "printed.\n"
+    "printed. A root of finite coefficients that lies beyond the double range, printed as inf\n"
+    "or -inf, is reported too, by both solvers:\n"
+    "  warning: root X lies beyond the double range[ (input line L)]\n"
+    "X being x1 or x2.\n"
     "\n"
     "Exit status: 0 on success, warnings included; 1 when solve - met a malformed line (each is\n"
     "reported on standard error with its line number, and the other lines are still solved) or\n"
     "when reading or writing failed; 2 on a bad command line (an unknown command, a missing or\n"
     "extra argument, an argument that is empty or not a number), reported with the usage line.\n"
-    "A message quotes an argument or token with its control characters escaped (\\0, \\xHH), and\n"
-    "one longer than 40 bytes cut, ending in ...\n";
+    "A message quotes an argument or token with its control characters and its bytes from 0x80\n"
+    "up escaped (\\0, \\xHH), and one longer than 40 bytes cut, ending in ...\n";
 
 // What the command being run was given: the input line that solve - is working on (0 outside
 // solve -), and the arguments that break a precondition of the library, for the warnings.
 long current_input_line = 0;
 std::string current_input_problems;
 
+// Writes " (input line L)" to standard error under solve -.
+void PrintCurrentInputLine() {
+  if (current_input_line > 0) std::fprintf(stderr, " (input line %ld)", current_input_line);
+}
+
 void WarnOfFailedPrecondition(const char* file, int line) {
   std::fprintf(stderr, "warning: precondition failed at %s:%d", file, line);
-  if (current_input_line > 0) std::fprintf(stderr, " (input line %ld)", current_input_line);
+  PrintCurrentInputLine();
   if (!current_input_problems.empty()) std::fprintf(stderr, ": %s", current_input_problems.c_str());
   std::fputc('\n', stderr);
 }
@@ -129,8 +140,9 @@ bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; 
 bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u; }
 
 // The text [begin, end) in single quotes, as a message shows it: control characters escaped, so
-// that an embedded NUL or newline cannot hide or forge part of the message, and a long text cut
-// after kMaxEchoedBytes (not inside a UTF-8 sequence) and ended with "...".
+// that an embedded NUL or newline cannot hide or forge part of the message, and bytes that are not
+// ASCII, so that the message is ASCII whatever the terminal's encoding; a long text is cut after
+// kMaxEchoedBytes (not inside a UTF-8 sequence) and ended with "...".
 std::string Quoted(const char* begin, const char* end) {
   const char* shown_end = end;
   if (static_cast<std::size_t>(end - begin) > kMaxEchoedBytes) {
@@ -142,7 +154,7 @@ std::string Quoted(const char* begin, const char* end) {
     const unsigned char byte = static_cast<unsigned char>(*c);
     if (byte == 0) {
       quoted += "\\0";
-    } else if (std::iscntrl(byte) != 0) {
+    } else if (std::iscntrl(byte) != 0 || byte >= kFirstNonAsciiByte) {
       char escape[5];
       std::snprintf(escape, sizeof escape, "\\x%02X", byte);
       quoted += escape;
@@ -241,6 +253,22 @@ std::string FindProblems(const Precondition& precondition, const char* const* na
   return problems;
 }
 
+bool AllFinite(const double* values, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (!IsFinite(values[i])) return false;
+  }
+  return true;
+}
+
+// An infinite root of finite coefficients is one beyond the double range: the result line shows
+// it as inf, and this says why.
+void WarnOfRootBeyondRange(const char* name, double root) {
+  if (!std::isinf(root)) return;
+  std::fprintf(stderr, "warning: root %s lies beyond the double range", name);
+  PrintCurrentInputLine();
+  std::fputc('\n', stderr);
+}
+
 // Solves the equation with the coefficient_count (2 or 3) coefficients c, constant term first, and
 // adds the root count and the roots that it holds to the line.
 void SolveAndWrite(const double* c, int coefficient_count, ResultLine& line) {
@@ -252,6 +280,10 @@ void SolveAndWrite(const double* c, int coefficient_count, ResultLine& line) {
   } else {
     ZvMfQuadraticEquation::solve(c, n, x1, x2);
   }
+  if (AllFinite(c, coefficient_count)) {
+    if (n >= 1) WarnOfRootBeyondRange("x1", x1);
+    if (n == 2) WarnOfRootBeyondRange("x2", x2);
+  }
   line.Integer("n", n);
   if (n >= 1) line.Number("x1", x1);
   if (n == 2) line.Number("x2", x2);
@@ -260,8 +292,8 @@ void SolveAndWrite(const double* c, int coefficient_count, ResultLine& line) {
 constexpr int kMaxCoefficients = 3;
 constexpr const char* kCoefficientNames[kMaxCoefficients] = {"C0", "C1", "C2"};
 
-// Reads the coefficients of one input line of solve - into c and returns how many there are (0 for
-// a blank or comment line), or -1 after reporting a malformed line.
+// Reads the coefficients of one input line of solve - into c, up to a comment, and returns how many
+// there are (0 for a blank or comment line), or -1 after reporting a malformed line.
 int ReadCoefficients(const std::string& text, long line_number, double* c) {
   const char* position = text.c_str();
   const char* const end = position + text.size();
@@ -269,7 +301,7 @@ int ReadCoefficients(const std::string& text, long line_number, double* c) {
   while (true) {
     while (position != end && IsBlank(*position)) ++position;
     if (position == end) break;
-    if (count == 0 && *position == '#') return 0;
+    if (*position == '#') break;  // a comment, to the end of the line
     const char* token_end = position;
     while (token_end != end && !IsBlank(*token_end)) ++token_end;
     if (count == kMaxCoefficients) {
@@ -293,12 +325,19 @@ int ReadCoefficients(const std::string& text, long line_number, double* c) {
   return count;
 }
 
+// Reads the next line of input into text. errno is cleared first, so that after a read error it
+// holds the reason.
+bool ReadLine(std::istream& input, std::string& text) {
+  errno = 0;
+  return static_cast<bool>(std::getline(input, text));
+}
+
 // Solves the equation of each input line, and returns the exit status.
 int SolveLines(std::istream& input) {
   std::string text;
   long line_number = 0;
   bool any_malformed = false;
-  while (std::getline(input, text)) {
+  while (ReadLine(input, text)) {
     ++line_number;
     double c[kMaxCoefficients];
     const int count = ReadCoefficients(text, line_number, c);
@@ -314,7 +353,12 @@ int SolveLines(std::istream& input) {
   current_input_line = 0;
   current_input_problems.clear();
   if (input.bad()) {
-    PrintError("error reading standard input");
+    const int reason = errno;
+    if (reason == 0) {
+      PrintError("error reading standard input");
+    } else {
+      PrintError("error reading standard input: %s", std::strerror(reason));
+    }
     return kExitFailure;
   }
   return any_malformed ? kExitFailure : kExitSuccess;

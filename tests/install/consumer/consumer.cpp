@@ -1,5 +1,6 @@
-// A program of a module that uses the installed library: it solves (x - 1)(x - 2) = 0, reads the
-// package identity and the version, and exits with a non-zero status on a wrong answer.
+// A program of a module that uses the installed library: it solves (x - 1)(x - 2) = 0 alone and,
+// with (x + 3)(x - 4) = 0, in a batch, reads the package identity and the version, and exits with
+// a non-zero status on a wrong answer.
 // The test defines ZVMF_EXPECTED_VERSION, the version of the build it installed, and may define
 // ZVMF_EXPECTED_CPLUSPLUS, the __cplusplus of the language standard that it asked for.
 #include <cstdio>
@@ -31,6 +32,13 @@ bool CheckVersion() {
   return false;
 }
 
+bool CheckRoots(const char* equation, int n, double x1, double x2, double low, double high) {
+  if (n == 2 && x1 == low && x2 == high) return true;
+  std::fprintf(stderr, "%s = 0 gave %d root(s), %.17g and %.17g; expected %g and %g\n", equation, n,
+               x1, x2, low, high);
+  return false;
+}
+
 }  // namespace
 
 int main() {
@@ -39,9 +47,16 @@ int main() {
   double x1 = 0.0;
   double x2 = 0.0;
   ZvMfQuadraticEquation::solve(2.0, -3.0, 1.0, n, x1, x2);
-  if (n != 2 || x1 != 1.0 || x2 != 2.0) {
-    std::fprintf(stderr, "2 - 3x + x^2 = 0 gave %d root(s), %.17g and %.17g; expected 1 and 2\n", n,
-                 x1, x2);
+  if (!CheckRoots("2 - 3x + x^2", n, x1, x2, 1.0, 2.0)) return 1;
+  const double c0[] = {2.0, -12.0};
+  const double c1[] = {-3.0, -1.0};
+  const double c2[] = {1.0, 1.0};
+  int batch_n[2] = {};
+  double batch_x1[2] = {};
+  double batch_x2[2] = {};
+  ZvMfQuadraticEquation::solve_batch(2, c0, c1, c2, batch_n, batch_x1, batch_x2);
+  if (!CheckRoots("batch: 2 - 3x + x^2", batch_n[0], batch_x1[0], batch_x2[0], 1.0, 2.0) ||
+      !CheckRoots("batch: -12 - x + x^2", batch_n[1], batch_x1[1], batch_x2[1], -3.0, 4.0)) {
     return 1;
   }
   const char* const package = ZvMf::package_id()->c_str();
@@ -49,6 +64,7 @@ int main() {
     std::fprintf(stderr, "package identity '%s', expected 'ZvMf'\n", package);
     return 1;
   }
-  std::printf("roots 1 and 2, package ZvMf, version %s\n", ZVMF_VERSION);
+  std::printf("roots 1 and 2, batch roots 1, 2 and -3, 4, package ZvMf, version %s\n",
+              ZVMF_VERSION);
   return 0;
 }

@@ -1,4 +1,4 @@
-#include "dispatched_versions.h"
+#include "support/dispatched_versions.h"
 
 #include <cxxabi.h>
 #include <dlfcn.h>
