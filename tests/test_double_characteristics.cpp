@@ -93,7 +93,7 @@ TEST(ZvMfDoubleSpecialValues, NanIsTheProcessorsDefaultQuietNan) {
   const double processor_default_nan = infinity - infinity;
   const double nan = ZvMfDouble::nan();
   EXPECT_TRUE(std::isnan(nan));
-  EXPECT_EQ(bits(nan), kX86DefaultNanBits);
+  EXPECT_EQ(bits(nan), kDefaultNanBits);
   EXPECT_EQ(bits(nan), bits(processor_default_nan));
 }
 

@@ -20,6 +20,7 @@ constexpr std::uint64_t kLargestSubnormalBits = 0x000FFFFFFFFFFFFF;
 constexpr std::uint64_t kSmallestNormalBits = 0x0010000000000000;
 constexpr std::uint64_t kLargestFiniteBits = 0x7FEFFFFFFFFFFFFF;
 constexpr std::uint64_t kPositiveQuietNanBits = 0x7FF8000000000000;
+constexpr std::uint64_t kNegativeQuietNanBits = 0xFFF8000000000000;
 // A NaN unlike the library's own, so that a result can be told apart from a NaN argument.
 constexpr std::uint64_t kPayloadNanBits = 0x7FF8000000000ABC;
 
@@ -112,8 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
                         kPositiveInfinityBits},
         SingleValueCase{"positive_quiet_nan", kPositiveQuietNanBits, true, false, false, false,
                         false, kInfiniteOrNanExponent, kZero, kZero, kZero, kPositiveQuietNanBits},
-        SingleValueCase{"negative_quiet_nan", kX86DefaultNanBits, true, false, false, false, false,
-                        kInfiniteOrNanExponent, kZero, kZero, kZero, kPositiveQuietNanBits},
+        SingleValueCase{"negative_quiet_nan", kNegativeQuietNanBits, true, false, false, false,
+                        false, kInfiniteOrNanExponent, kZero, kZero, kZero, kPositiveQuietNanBits},
         SingleValueCase{"negative_signaling_nan", 0xFFF0000000000001, true, false, false, false,
                         false, kInfiniteOrNanExponent, kZero, kZero, kZero, 0x7FF0000000000001}),
     NameMember());
@@ -196,11 +197,11 @@ TEST(ZvMfDoubleMaxMin, NanInEitherPositionGivesTheLibrarysNan) {
                {kPayloadNanBits, kNegativeInfinityBits}, {kNegativeZeroBits, kPayloadNanBits}};
   for (const auto& pair : pairs) {
     SCOPED_TRACE(testing::Message() << std::hex << "a 0x" << pair.a << ", b 0x" << pair.b);
-    EXPECT_EQ(bits(ZvMfDouble::max(from_bits(pair.a), from_bits(pair.b))), kX86DefaultNanBits);
-    EXPECT_EQ(bits(ZvMfDouble::min(from_bits(pair.a), from_bits(pair.b))), kX86DefaultNanBits);
+    EXPECT_EQ(bits(ZvMfDouble::max(from_bits(pair.a), from_bits(pair.b))), kDefaultNanBits);
+    EXPECT_EQ(bits(ZvMfDouble::min(from_bits(pair.a), from_bits(pair.b))), kDefaultNanBits);
   }
   EXPECT_TRUE(ZvMfDouble::has_nan());
-  EXPECT_EQ(bits(ZvMfDouble::nan()), kX86DefaultNanBits);
+  EXPECT_EQ(bits(ZvMfDouble::nan()), kDefaultNanBits);
 }
 
 // The wrappers over the math library, against the exact result and against the math library.

@@ -1,11 +1,11 @@
 // The quadratic solvers while the calling thread flushes subnormals: FTZ (MXCSR bit 15) flushes
 // subnormal results to zero, DAZ (bit 6) reads subnormal inputs as zero. Hosts switch them on per
-// thread, at any time. For equations with normal (or zero) coefficients whose exact roots have
-// magnitudes in [2^-1000, 2^1000], or that have no real root, the count must be exact and each
-// root within 4 ulps of the quad reference; in the tame range the bits must be those computed
-// without flushing; and the batch solver must give what the scalar one gives, flushing or not.
+// thread, at any time; on processors without an MXCSR the tests skip. For equations with normal (or
+// zero) coefficients whose exact roots have magnitudes in [2^-1000, 2^1000], or that have no real
+// root, the count must be exact and each root within 4 ulps of the quad reference; in the tame
+// range the bits must be those computed without flushing; and the batch solver must give what the
+// scalar one gives, flushing or not.
 #include <gtest/gtest.h>
-#include <xmmintrin.h>
 
 #include <cmath>
 #include <cstdint>
@@ -16,6 +16,7 @@
 #include "reference/quadratic_categories.h"
 #include "support/case_names.h"
 #include "support/quadratic_outcomes.h"
+#include "support/scoped_flush.h"
 #include "support/solver_contract.h"
 #include "zvmf_double.h"
 #include "zvmf_quadratic_equation.h"
@@ -26,11 +27,12 @@ using zvmf_test::Category;
 using zvmf_test::Coefficients;
 using zvmf_test::Equations;
 using zvmf_test::kCategories;
+using zvmf_test::kDenormalsAreZero;
+using zvmf_test::kFlushToZero;
 using zvmf_test::Quad;
 using zvmf_test::Random;
+using zvmf_test::ScopedFlush;
 
-constexpr unsigned kFlushToZero = 1u << 15;
-constexpr unsigned kDenormalsAreZero = 1u << 6;
 constexpr int kEquationsPerCategory = 20000;
 
 struct FlushMode {
@@ -41,18 +43,6 @@ struct FlushMode {
 constexpr FlushMode kFlushModes[] = {{"Ftz", kFlushToZero},
                                      {"Daz", kDenormalsAreZero},
                                      {"FtzDaz", kFlushToZero | kDenormalsAreZero}};
-
-// Sets the mode's MXCSR bits for its lifetime, and restores the register after.
-class ScopedFlush {
- public:
-  explicit ScopedFlush(unsigned bits) : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | bits); }
-  ScopedFlush(const ScopedFlush&) = delete;
-  ScopedFlush& operator=(const ScopedFlush&) = delete;
-  ~ScopedFlush() { _mm_setcsr(saved_); }
-
- private:
-  unsigned saved_;
-};
 
 bool NormalOrZero(double c) { return c == 0.0 || ZvMfDouble::is_normal(c); }
 
@@ -105,7 +95,12 @@ const FlushCase& FlushCases() {
   return cases;
 }
 
-class FlushSubnormalsTest : public testing::TestWithParam<FlushMode> {};
+class FlushSubnormalsTest : public testing::TestWithParam<FlushMode> {
+ protected:
+  void SetUp() override {
+    if (!zvmf_test::kHasMxcsr) GTEST_SKIP() << zvmf_test::kNoMxcsr;
+  }
+};
 
 TEST_P(FlushSubnormalsTest, CountsExactAndRootsWithinTheBound) {
   const FlushCase& cases = FlushCases();

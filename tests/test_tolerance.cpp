@@ -5,14 +5,14 @@
 // compiled into this program, and as the copies exported from libZORVzvmf.so, looked up with dlsym
 // under their mangled names.
 //
-// Expected results come from hand-derived tables and from a __float128 reference: the difference
-// of two doubles whose exponents lie close together is exact in quad, and so is the larger of two
-// magnitudes, so every quantity the library rounds can be decided exactly or nearly so.
+// Expected results come from hand-derived tables and from a quad (binary128) reference: the
+// difference of two doubles whose exponents lie close together is exact in quad, and so is the
+// larger of two magnitudes, so every quantity the library rounds can be decided exactly or nearly
+// so.
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <link.h>
-#include <quadmath.h>
 
 #include <cmath>
 #include <cstdint>
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "ctb_assertion.h"
+#include "reference/quad.h"
 #include "support/double_bits.h"
 #include "support/hooks.h"
 #include "support/seeded_random.h"

@@ -159,7 +159,7 @@ double ExpectedDevAbs(double a, double b) { return Rounded(fabsq(Quad(a) - Quad(
 // (NaN when either is NaN) and by |b|.
 void CheckPair(double a, double b) {
   const double library_nan = ZvMfDouble::nan();
-  Require(bits(library_nan) == kX86DefaultNanBits, "nan() is the processor's default NaN");
+  Require(bits(library_nan) == kDefaultNanBits, "nan() is the processor's default NaN");
   const bool any_nan = IsNan(a) || IsNan(b);
   const double expected_max = any_nan ? library_nan : OrderKey(a) >= OrderKey(b) ? a : b;
   const double expected_min = any_nan ? library_nan : OrderKey(a) <= OrderKey(b) ? a : b;

@@ -2,8 +2,6 @@
 // against the core library, whose ZvString counts its constructions and destructions, but not
 // against ZORVzvmf: every symbol of ZORVzvmf is looked up by its mangled name.
 #include <dlfcn.h>
-#include <pmmintrin.h>
-#include <xmmintrin.h>
 
 #include <cstdint>
 #include <stdexcept>
@@ -12,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/double_bits.h"
+#include "support/scoped_flush.h"
 #include "zv_string.h"
 
 namespace {
@@ -87,7 +86,7 @@ void ExpectMembers(const SpecialValueMembers& actual, const SpecialValueMembers&
 constexpr SpecialValueMembers kNotGenerated{
     false, kPositiveZeroBits, kPositiveZeroBits, kPositiveZeroBits, false, false, false};
 constexpr SpecialValueMembers kGenerated{
-    true, kPositiveInfinityBits, kNegativeInfinityBits, kX86DefaultNanBits, true, true, true};
+    true, kPositiveInfinityBits, kNegativeInfinityBits, kDefaultNanBits, true, true, true};
 
 TEST(ZvMfLoad, LoadRunsTheInitialisationAndUnloadTheDestruction) {
   ASSERT_FALSE(library_is_loaded()) << "this test needs a process of its own";
@@ -114,7 +113,7 @@ TEST(ZvMfLoad, LoadRunsTheInitialisationAndUnloadTheDestruction) {
   EXPECT_EQ(bits(call<double>(library, "_ZN10ZvMfDouble11val_min_posEv")), kSmallestSubnormalBits);
   ExpectMembers(read_special_value_members(library), kNotGenerated);
 
-  EXPECT_EQ(bits(call<double>(library, "_ZN10ZvMfDouble3nanEv")), kX86DefaultNanBits);
+  EXPECT_EQ(bits(call<double>(library, "_ZN10ZvMfDouble3nanEv")), kDefaultNanBits);
   ExpectMembers(read_special_value_members(library), kGenerated);
   EXPECT_EQ(ZvString::constructions(), 1);
 
@@ -127,17 +126,13 @@ TEST(ZvMfLoad, LoadRunsTheInitialisationAndUnloadTheDestruction) {
 // A library loaded while the processor flushes subnormal results to zero and treats subnormal
 // operands as zero finds no subnormals, and keeps that answer after the flushing ends.
 TEST(ZvMfLoad, SubnormalsFlushedAtLoadAreNotReported) {
+  if (!zvmf_test::kHasMxcsr) GTEST_SKIP() << zvmf_test::kNoMxcsr;
   ASSERT_FALSE(library_is_loaded()) << "this test needs a process of its own";
-  const unsigned int control_and_status = _mm_getcsr();
-  _mm_setcsr(control_and_status | _MM_FLUSH_ZERO_ON | _MM_DENORMALS_ZERO_ON);
   void* library = nullptr;
-  try {
+  {
+    const zvmf_test::ScopedFlush flush(zvmf_test::kFlushToZero | zvmf_test::kDenormalsAreZero);
     library = open_library();
-  } catch (...) {
-    _mm_setcsr(control_and_status);
-    throw;
   }
-  _mm_setcsr(control_and_status);
 
   EXPECT_EQ(bits(call<double>(library, "_ZN10ZvMfDouble11val_min_posEv")), kSmallestNormalBits);
   EXPECT_EQ(bits(call<double>(library, "_ZN10ZvMfDouble18val_min_pos_normalEv")),

@@ -1,6 +1,6 @@
-// Reference solvers for c0 + c1 x = 0 and c0 + c1 x + c2 x^2 = 0 in quad precision (__float128,
-// 113-bit significand, exponents to +-16383), and a measure of the distance of a computed double
-// from a reference root in units in the last place.
+// Reference solvers for c0 + c1 x = 0 and c0 + c1 x + c2 x^2 = 0 in quad precision (Quad,
+// binary128: 113-bit significand, exponents to +-16383), and a measure of the distance of a
+// computed double from a reference root in units in the last place.
 //
 // Why quad is exact enough. The coefficients are doubles (53-bit significands, exponents from
 // -1074 to 1023):
@@ -21,16 +21,14 @@
 #ifndef ZVMF_TESTS_REFERENCE_QUAD_REFERENCE_H
 #define ZVMF_TESTS_REFERENCE_QUAD_REFERENCE_H
 
-#include <quadmath.h>
-
 #include <cfloat>
 #include <cmath>
 #include <limits>
 #include <utility>
 
-namespace zvmf_test {
+#include "reference/quad.h"
 
-using Quad = __float128;
+namespace zvmf_test {
 
 // The smallest positive normal double and the largest finite one, in quad.
 constexpr Quad kQuadDoubleMinNormal = static_cast<Quad>(DBL_MIN);

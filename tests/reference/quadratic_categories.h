@@ -5,8 +5,6 @@
 #ifndef ZVMF_TESTS_REFERENCE_QUADRATIC_CATEGORIES_H
 #define ZVMF_TESTS_REFERENCE_QUADRATIC_CATEGORIES_H
 
-#include <quadmath.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

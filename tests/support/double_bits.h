@@ -29,8 +29,15 @@ constexpr std::uint64_t kPositiveZeroBits = 0x0000000000000000;
 constexpr std::uint64_t kNegativeZeroBits = 0x8000000000000000;
 constexpr std::uint64_t kPositiveInfinityBits = 0x7FF0000000000000;
 constexpr std::uint64_t kNegativeInfinityBits = 0xFFF0000000000000;
-// The quiet NaN that an invalid operation such as inf - inf yields on x86-64 (sign bit set).
-constexpr std::uint64_t kX86DefaultNanBits = 0xFFF8000000000000;
+// The processor's default quiet NaN, which an invalid operation such as inf - inf yields: the sign
+// bit is set on x86, clear on 64-bit Arm.
+#if defined(__x86_64__) || defined(__i386__)
+constexpr std::uint64_t kDefaultNanBits = 0xFFF8000000000000;
+#elif defined(__aarch64__)
+constexpr std::uint64_t kDefaultNanBits = 0x7FF8000000000000;
+#else
+#error "the default NaN of this processor is not known: add it to kDefaultNanBits"
+#endif
 constexpr std::uint64_t kSmallestSubnormalBits = 0x0000000000000001;  // 2^-1074
 
 #endif  // ZVMF_TESTS_SUPPORT_DOUBLE_BITS_H

@@ -25,7 +25,9 @@ struct QuadraticVersion {
 // The table's versions, then "bound": ZvMfQuadraticEquation's own members, as the loader bound
 // them for this CPU.
 inline std::vector<QuadraticVersion> QuadraticVersions() {
+#if ZVMF_QUADRATIC_DISPATCH  // the rows' conditions read the CPU model, as the resolvers do
   __builtin_cpu_init();
+#endif
 #define ZVMF_VERSION_ROW(name, lanes, fma, features, supported) \
   {#name, lanes, features, supported, &zvmf_quadratic_##name::solve,  \
    &zvmf_quadratic_##name::solve_batch},

@@ -83,8 +83,8 @@ int count_threads_with_wrong_values() {
   for (int t = 0; t < kThreads; ++t) {
     const Observation& s = seen[static_cast<std::size_t>(t)];
     if (s.inf_pos != kPositiveInfinityBits || s.inf_neg != kNegativeInfinityBits ||
-        s.nan != kX86DefaultNanBits || s.max_with_nan != kX86DefaultNanBits || !s.has_inf ||
-        !s.has_nan || !s.has_denormal) {
+        s.nan != kDefaultNanBits || s.max_with_nan != kDefaultNanBits || !s.has_inf || !s.has_nan ||
+        !s.has_denormal) {
       std::fprintf(
           stderr,
           "thread %d saw inf_pos %016llx inf_neg %016llx nan %016llx max %016llx "
