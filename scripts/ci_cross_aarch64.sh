@@ -20,11 +20,12 @@ cmake -S . -B "$build" --toolchain cmake/toolchains/aarch64-linux-gnu.cmake \
 cmake --build "$build" -j "$(nproc)" >/dev/null
 
 # Left out of the run, since only the emulator runs an Arm program (the kernel does not):
-#   ZvMfHostCore, ZvMfSubproject  cmake -P scripts that build the library or a parent project once
-#                                 more and run what they built
+#   ZvMfHostCore, ZvMfSubproject, ZvMfConfigure
+#                                 cmake -P scripts that configure the library or a parent project
+#                                 once more, without the toolchain file, and build and run it
 #   SpecialValueGenerationDeathTest  death tests in the threadsafe style, which execute the test
 #                                 program anew
-host_only='^(ZvMfHostCore|ZvMfSubproject|SpecialValueGenerationDeathTest)\.'
+host_only='^(ZvMfHostCore|ZvMfSubproject|ZvMfConfigure|SpecialValueGenerationDeathTest)\.'
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -E "$host_only"
 
 native_hash=$(scripts/ci_result_hash.sh "$native")

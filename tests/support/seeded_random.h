@@ -4,8 +4,6 @@
 #ifndef ZVMF_TESTS_SUPPORT_SEEDED_RANDOM_H
 #define ZVMF_TESTS_SUPPORT_SEEDED_RANDOM_H
 
-#include <quadmath.h>
-
 #include <cmath>
 #include <cstdint>
 #include <random>
