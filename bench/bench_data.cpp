@@ -47,6 +47,14 @@ QuadraticEquation whole_exponent_range_equation(Random& random) {
   return {random.Normal(-1022, 1023), random.Normal(-1022, 1023), random.Normal(-1022, 1023)};
 }
 
+// Exponents below -1022 round to subnormal doubles (never to zero from -1074 on).
+QuadraticEquation with_subnormals_equation(Random& random) {
+  const double c0 = static_cast<double>(random.Scaled(-1074, 1023));
+  const double c1 = static_cast<double>(random.Scaled(-1074, 1023));
+  const double c2 = static_cast<double>(random.Scaled(-1074, 1023));
+  return {c0, c1, c2};
+}
+
 QuadraticBatch make_batch(QuadraticEquation (*make_equation)(Random&), std::uint64_t seed) {
   Random random(seed);
   QuadraticBatch batch;
@@ -75,13 +83,14 @@ QuadraticBatch make_mix(const std::array<const QuadraticBatch*, 3>& parts, std::
 }
 
 const QuadraticBatch& batch(QuadraticDataSet data_set) {
-  static const std::array<QuadraticBatch, 5> batches = [] {
-    std::array<QuadraticBatch, 5> made;
+  static const std::array<QuadraticBatch, 6> batches = [] {
+    std::array<QuadraticBatch, 6> made;
     made[0] = make_batch(uniform_equation, 6);
     made[1] = make_batch(well_conditioned_equation, 1);
     made[2] = make_batch(nearly_double_roots_equation, 2);
     made[3] = make_batch(whole_exponent_range_equation, 3);
     made[4] = make_mix({&made[1], &made[2], &made[3]}, 4);
+    made[5] = make_batch(with_subnormals_equation, 5);
     return made;
   }();
   return batches[static_cast<std::size_t>(data_set)];
@@ -107,6 +116,8 @@ const char* quadratic_data_set_name(QuadraticDataSet data_set) {
       return "whole_exponent_range";
     case QuadraticDataSet::kMix:
       return "mix";
+    case QuadraticDataSet::kWithSubnormals:
+      return "with_subnormals";
   }
   return "unknown";
 }
@@ -116,8 +127,8 @@ const std::vector<QuadraticEquation>& quadratic_equations(QuadraticDataSet data_
 }
 
 const QuadraticCoefficientArrays& quadratic_coefficient_arrays(QuadraticDataSet data_set) {
-  static const std::array<QuadraticCoefficientArrays, 5> arrays = [] {
-    std::array<QuadraticCoefficientArrays, 5> made;
+  static const std::array<QuadraticCoefficientArrays, 6> arrays = [] {
+    std::array<QuadraticCoefficientArrays, 6> made;
     for (const QuadraticDataSet set : kQuadraticDataSets) {
       QuadraticCoefficientArrays& coefficients = made[static_cast<std::size_t>(set)];
       for (const QuadraticEquation& equation : quadratic_equations(set)) {

@@ -41,12 +41,17 @@ enum class QuadraticDataSet {
   kWholeExponentRange,
   // Each equation drawn at random from one of the three sets above.
   kMix,
+  // As kWholeExponentRange, with binary exponents down to -1074: about 1 equation in 14 has a
+  // subnormal coefficient.
+  kWithSubnormals,
 };
 
-constexpr QuadraticDataSet kQuadraticDataSets[] = {
-    QuadraticDataSet::kUniform, QuadraticDataSet::kWellConditioned,
-    QuadraticDataSet::kNearlyDoubleRoots, QuadraticDataSet::kWholeExponentRange,
-    QuadraticDataSet::kMix};
+constexpr QuadraticDataSet kQuadraticDataSets[] = {QuadraticDataSet::kUniform,
+                                                   QuadraticDataSet::kWellConditioned,
+                                                   QuadraticDataSet::kNearlyDoubleRoots,
+                                                   QuadraticDataSet::kWholeExponentRange,
+                                                   QuadraticDataSet::kMix,
+                                                   QuadraticDataSet::kWithSubnormals};
 
 const char* quadratic_data_set_name(QuadraticDataSet data_set);
 

@@ -37,7 +37,8 @@ void run_each(benchmark::State& state, QuadraticDataSet data_set, SolveFunction 
   std::vector<int> n(kBatchSize, 0);
   std::vector<double> x1(kBatchSize, 0.0), x2(kBatchSize, 0.0);
   for (auto _ : state) {
-    for (std::size_t i = 0; i < kBatchSize; ++i) solve(c.c0[i], c.c1[i], c.c2[i], n[i], x1[i], x2[i]);
+    for (std::size_t i = 0; i < kBatchSize; ++i)
+      solve(c.c0[i], c.c1[i], c.c2[i], n[i], x1[i], x2[i]);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<benchmark::IterationCount>(kBatchSize));

@@ -123,12 +123,12 @@ extern "C" void zvmf_quadratic_solve_batch(
 
 // One target: solve and solve_batch are its versions, called directly.
 #define ZVMF_DEFINE_MEMBERS(name, lanes, fma, features, supported)                               \
-  void ZvMfQuadraticEquation::solve(double c0, double c1, double c2, int& n, double& x1,        \
-                                    double& x2) {                                               \
+  void ZvMfQuadraticEquation::solve(double c0, double c1, double c2, int& n, double& x1,         \
+                                    double& x2) {                                                \
     zvmf_quadratic_##name::solve(c0, c1, c2, n, x1, x2);                                         \
-  }                                                                                             \
+  }                                                                                              \
   void ZvMfQuadraticEquation::solve_batch(std::size_t count, const double* c0, const double* c1, \
-                                          const double* c2, int* n, double* x1, double* x2) {   \
+                                          const double* c2, int* n, double* x1, double* x2) {    \
     zvmf_quadratic_##name::solve_batch(count, c0, c1, c2, n, x1, x2);                            \
   }
 ZVMF_QUADRATIC_TARGETS(ZVMF_DEFINE_MEMBERS)

@@ -157,6 +157,48 @@ TEST_P(FlushSubnormalsTest, BatchGivesWhatSolveGives) {
   }
 }
 
+// Two real roots of finite coefficients that are not NaN come back in ascending order, also where
+// flushing turns a subnormal coefficient into zero on its way into range (where the roots may
+// turn NaN): the last equation's c2 is scaled by 2^8 first, which FTZ flushes, and its roots once
+// came back as +inf before a finite x2.
+TEST_P(FlushSubnormalsTest, RootsOfFiniteCoefficientsComeBackInOrder) {
+  Equations equations = zvmf_test::SolverPathEquations(2000);
+  equations.Add(0x1.23ff4b5f87bbap-239, -0x1.97716e561e736p-620, 0x0.003589c92a49ap-1022);
+  const ScopedFlush flush(GetParam().mxcsr_bits);
+  for (std::size_t i = 0; i < equations.size(); ++i) {
+    const double c0 = equations.c0[i], c1 = equations.c1[i], c2 = equations.c2[i];
+    if (!std::isfinite(c0) || !std::isfinite(c1) || !std::isfinite(c2)) continue;
+    int n = 0;
+    double x1 = 0.0, x2 = 0.0;
+    ZvMfQuadraticEquation::solve(c0, c1, c2, n, x1, x2);
+    if (n != 2 || std::isnan(x1) || std::isnan(x2)) continue;
+    EXPECT_LE(x1, x2) << std::hexfloat << "c0 = " << c0 << ", c1 = " << c1 << ", c2 = " << c2;
+  }
+}
+
+// c2 x^2 = 0 with a subnormal c2: a thread that reads subnormals as zero (DAZ) solves 0 = 0, every
+// x; otherwise the double root is +-0, the sign that c2's sign gives -0.5 c1 / c2, also where FTZ
+// would flush c2 scaled by anything.
+TEST_P(FlushSubnormalsTest, OnlyASubnormalQuadraticTermGivesTheDoubleRootZero) {
+  const bool reads_subnormals_as_zero = (GetParam().mxcsr_bits & kDenormalsAreZero) != 0;
+  for (const double c2 : {0x1p-1074, -0x1p-1074, 0x1.8p-1030}) {
+    SCOPED_TRACE(testing::Message() << std::hexfloat << "c2 = " << c2);
+    int n = 0;
+    double x1 = 1.0, x2 = 1.0;
+    {
+      const ScopedFlush flush(GetParam().mxcsr_bits);
+      ZvMfQuadraticEquation::solve(0.0, 0.0, c2, n, x1, x2);
+    }
+    if (reads_subnormals_as_zero) {
+      EXPECT_EQ(n, -1);
+      continue;
+    }
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(bits(x1), bits(c2 > 0 ? -0.0 : 0.0));
+    EXPECT_EQ(bits(x2), bits(x1));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, FlushSubnormalsTest, testing::ValuesIn(kFlushModes), NameMember());
 
 }  // namespace

@@ -126,7 +126,7 @@ template <class V>
 struct Quotient {
   MaskOf<V> distinct;  // D > 0
   MaskOf<V> real;      // D >= 0
-  V sign;              // sign(B) as +-1, -0.0 counting as non-negative: the sign of q where distinct
+  V sign;  // sign(B) as +-1, -0.0 counting as non-negative: the sign of q where distinct
   V q;
   V divisor;  // q where distinct, 1 elsewhere: a0 / divisor is harmless where its root is unused
 };
@@ -239,7 +239,8 @@ template <class V>
 ZVMF_STEP MaskOf<V> are_tame(V c0, V c1, V c2) {
   using Bits = BitsOf<V>;
   const Bits magnitude_bits = splat<Bits>(kMagnitudeBits);
-  const Bits lowest = splat<Bits>(bits_of(kTameLowest)), highest = splat<Bits>(bits_of(kTameHighest));
+  const Bits lowest = splat<Bits>(bits_of(kTameLowest)),
+             highest = splat<Bits>(bits_of(kTameHighest));
   const Bits m0 = as_bits(c0) & magnitude_bits, m1 = as_bits(c1) & magnitude_bits;
   const Bits m2 = as_bits(c2) & magnitude_bits;
   // Sign bits: m - lowest < 0 below the range, highest - m < 0 above it; -m < 0 where m is not
@@ -267,25 +268,29 @@ ZVMF_STEP Roots<V> roots_beyond_tame(V c0, V c1, V c2, MaskOf<V> tame, MaskOf<V>
   // coefficients, rounded once. This is what the unscaled algorithm gives where it stays in range.
   const Mask dominant =
       ~as_they_are & ~c1_is_zero &
-      (c0_is_zero |
-       gt(2 * (e1 - 1) - e0 - e2, splat<Bits>(kDominantLinearTermExponent)));
+      (c0_is_zero | gt(2 * (e1 - 1) - e0 - e2, splat<Bits>(kDominantLinearTermExponent)));
   // Substitute x = 2^m y and multiply through by 2^k so that a0 lies in [1, 2) and a2 in [0.5, 2);
   // a1 then lies below 2^452, and where it turns tiny it is negligible against a0 a2. c2 x^2 = 0
   // needs no scaling: its double root +-0 meets no overflow.
-  const Mask rescaled = ~(as_they_are | dominant | (c0_is_zero & c1_is_zero));
+  const Mask only_quadratic_term = c0_is_zero & c1_is_zero;
+  const Mask rescaled = ~(as_they_are | dominant | only_quadratic_term);
   const Bits m = select(rescaled, (e0 - e2) >> 1, Bits{});  // floor((e0 - e2) / 2)
   const Bits k = select(rescaled, -e0, Bits{});
   const Bits scaled_e1 = e1 + k + m;
-  const Mask negligible_linear =
-      rescaled & ~c1_is_zero & lt(scaled_e1, splat<Bits>(kNegligibleLinearExponent)) &
-      ge(scaled_e1, splat<Bits>(kSmallestSignedLinearExponent));
+  const Mask negligible_linear = rescaled & ~c1_is_zero &
+                                 lt(scaled_e1, splat<Bits>(kNegligibleLinearExponent)) &
+                                 ge(scaled_e1, splat<Bits>(kSmallestSignedLinearExponent));
   // The discriminant of the dominant lanes and those of `elsewhere` is that of -1 + y^2 = 0, a
   // harmless stand-in.
   const Mask stand_in = dominant | elsewhere;
   const V a0 = times_power_of_two(c0, k);
   const V a1 = select(negligible_linear, with_sign_of(c1, splat<V>(kNegligibleLinearCoefficient)),
                       times_power_of_two(c1, k + m));
-  const V a2 = times_power_of_two(c2, k + 2 * m);
+  // c2 x^2 = 0 has the double root -0.5 c1 / c2 = +-0, whose sign c2's sign alone decides: c2 is
+  // taken as +-1, not multiplied by 2^0, which turns a subnormal c2 into zero where the thread
+  // flushes subnormal results.
+  const V a2 =
+      select(only_quadratic_term, with_sign_of(c2, one), times_power_of_two(c2, k + 2 * m));
   const Quotient<V> quotient = reduced_quotient<Path>(
       select(stand_in, splat<V>(-1.0), a0), select(stand_in, zero, a1), select(stand_in, one, a2));
   Roots<V> roots = roots_of_quotient(a0, a2, quotient);

@@ -122,7 +122,8 @@ void solve_batch(std::size_t count, const double* c0, const double* c1, const do
   if (ctb_assertion_handler == nullptr &&
       !overlaps_other_than_in_place(count, c0, c1, c2, n, x1, x2)) {
     for (; i + kLanes <= count; i += kLanes) {
-      const Doubles a0 = zvmf_quadratic::load<Doubles>(c0 + i), a1 = zvmf_quadratic::load<Doubles>(c1 + i),
+      const Doubles a0 = zvmf_quadratic::load<Doubles>(c0 + i),
+                    a1 = zvmf_quadratic::load<Doubles>(c1 + i),
                     a2 = zvmf_quadratic::load<Doubles>(c2 + i);
       const Mask tame = zvmf_quadratic::are_tame(a0, a1, a2);
       if (__builtin_expect(zvmf_quadratic::all(tame), 1)) {

@@ -9,11 +9,11 @@
 
 #include "quadratic/target_list.h"
 
-#define ZVMF_DECLARE_QUADRATIC_TARGET(name, lanes, fma, features, supported)           \
-  namespace zvmf_quadratic_##name {                                                       \
-  void solve(double c0, double c1, double c2, int& n, double& x1, double& x2);            \
-  void solve_batch(std::size_t count, const double* c0, const double* c1, const double* c2, \
-                   int* n, double* x1, double* x2);                                       \
+#define ZVMF_DECLARE_QUADRATIC_TARGET(name, lanes, fma, features, supported)                  \
+  namespace zvmf_quadratic_##name {                                                           \
+    void solve(double c0, double c1, double c2, int& n, double& x1, double& x2);              \
+    void solve_batch(std::size_t count, const double* c0, const double* c1, const double* c2, \
+                     int* n, double* x1, double* x2);                                         \
   }
 ZVMF_QUADRATIC_TARGETS(ZVMF_DECLARE_QUADRATIC_TARGET)
 #undef ZVMF_DECLARE_QUADRATIC_TARGET

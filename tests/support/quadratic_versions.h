@@ -29,12 +29,16 @@ inline std::vector<QuadraticVersion> QuadraticVersions() {
   __builtin_cpu_init();
 #endif
 #define ZVMF_VERSION_ROW(name, lanes, fma, features, supported) \
-  {#name, lanes, features, supported, &zvmf_quadratic_##name::solve,  \
+  {#name,                                                       \
+   lanes,                                                       \
+   features,                                                    \
+   supported,                                                   \
+   &zvmf_quadratic_##name::solve,                               \
    &zvmf_quadratic_##name::solve_batch},
   std::vector<QuadraticVersion> versions = {ZVMF_QUADRATIC_TARGETS(ZVMF_VERSION_ROW)};
 #undef ZVMF_VERSION_ROW
-  versions.push_back({"bound", 0, "", true, &ZvMfQuadraticEquation::solve,
-                      &ZvMfQuadraticEquation::solve_batch});
+  versions.push_back(
+      {"bound", 0, "", true, &ZvMfQuadraticEquation::solve, &ZvMfQuadraticEquation::solve_batch});
   return versions;
 }
 
