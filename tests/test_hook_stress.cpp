@@ -21,6 +21,7 @@
 
 #include "ctb_assertion.h"
 #include "support/double_bits.h"
+#include "support/exported_symbols.h"
 #include "support/hooks.h"
 #include "support/sentinels.h"
 #include "zv_string.h"
@@ -79,35 +80,6 @@ Pointer LibrarySymbol(const char* name) {
 
 using ToleranceTest = bool (*)(double, double, double, double);
 
-// The private static data members of ZvMfDouble that the library exports, with their sizes.
-const struct {
-  const char* name;
-  std::size_t size;
-} kExportedMembers[] = {
-    {"radix_", sizeof(int)},
-    {"dig_", sizeof(int)},
-    {"dig10_in_out_", sizeof(int)},
-    {"dig10_out_in_", sizeof(int)},
-    {"exp_min_", sizeof(int)},
-    {"exp_max_", sizeof(int)},
-    {"eps_", sizeof(double)},
-    {"val_max_", sizeof(double)},
-    {"val_min_pos_normal_", sizeof(double)},
-    {"val_min_pos_aux_", sizeof(double)},
-    {"val_min_pos_", sizeof(double)},
-    {"inf_and_nan_are_generated_", sizeof(bool)},
-    {"inf_pos_", sizeof(double)},
-    {"inf_neg_", sizeof(double)},
-    {"nan_", sizeof(double)},
-    {"has_inf_", sizeof(bool)},
-    {"has_nan_", sizeof(bool)},
-    {"has_denormal_", sizeof(bool)},
-};
-
-std::string MangledMemberName(const std::string& member) {
-  return "_ZN10ZvMfDouble" + std::to_string(member.size()) + member + "E";
-}
-
 // Every module-level value the library shows: the results of the accessors, bit for bit, the
 // package identity, and the bytes of the exported members.
 std::vector<std::uint64_t> ModuleState() {
@@ -134,8 +106,9 @@ std::vector<std::uint64_t> ModuleState() {
   for (const char* c = identity->c_str(); *c != '\0'; ++c) {
     state.push_back(static_cast<unsigned char>(*c));
   }
-  for (const auto& member : kExportedMembers) {
-    const auto* data = LibrarySymbol<const unsigned char*>(MangledMemberName(member.name).c_str());
+  for (const auto& member : zvmf_test::kZvMfDoubleDataMembers) {
+    const auto* data =
+        LibrarySymbol<const unsigned char*>(zvmf_test::MangledDataMemberName(member.name).c_str());
     EXPECT_NE(data, nullptr) << member.name;
     if (data == nullptr) continue;
     for (std::size_t i = 0; i < member.size; ++i) state.push_back(data[i]);
@@ -196,7 +169,7 @@ const OperationRow kOperationRows[] = {
     {"exported dev_le_tol, zero tolerances",
      [](Outputs& out) {
        out.answer =
-           LibrarySymbol<ToleranceTest>("_ZN10ZvMfDouble10dev_le_tolEdddd")(1.0, 2.0, 0.0, 0.0);
+           LibrarySymbol<ToleranceTest>(zvmf_test::kDevLeTolSymbol.mangled)(1.0, 2.0, 0.0, 0.0);
      },
      {&kDevLeTolTa, &kDevLeTolTr}},
     {"err_le_tol, negative ta, tr -0",
@@ -205,7 +178,7 @@ const OperationRow kOperationRows[] = {
     {"exported err_le_tol, negative ta, tr -0",
      [](Outputs& out) {
        out.answer =
-           LibrarySymbol<ToleranceTest>("_ZN10ZvMfDouble10err_le_tolEdddd")(1.0, 2.0, -1.0, -0.0);
+           LibrarySymbol<ToleranceTest>(zvmf_test::kErrLeTolSymbol.mangled)(1.0, 2.0, -1.0, -0.0);
      },
      {&kErrLeTolTa, &kErrLeTolTr}},
     // The root check runs only once a single root has been stored, and fails for an infinite or a

@@ -25,6 +25,7 @@
 #include "ctb_assertion.h"
 #include "reference/quad.h"
 #include "support/double_bits.h"
+#include "support/exported_symbols.h"
 #include "support/hooks.h"
 #include "support/seeded_random.h"
 #include "zvmf_double.h"
@@ -103,8 +104,8 @@ struct Implementation {
   return ZvMfDouble::err_le_tol(a, b, ta, tr);
 }
 
-constexpr char kExportedDevLeTol[] = "_ZN10ZvMfDouble10dev_le_tolEdddd";
-constexpr char kExportedErrLeTol[] = "_ZN10ZvMfDouble10err_le_tolEdddd";
+constexpr const char* kExportedDevLeTol = zvmf_test::kDevLeTolSymbol.mangled;
+constexpr const char* kExportedErrLeTol = zvmf_test::kErrLeTolSymbol.mangled;
 
 // The path under which libZORVzvmf.so was loaded, or an empty string.
 std::string LoadedLibraryPath() {
@@ -456,7 +457,7 @@ const GenerationCase kGenerationCases[] = {
     {"err_rel, NaN", [] { return std::isnan(ZvMfDouble::err_rel(1.0, opaque_nan)); }, false},
 };
 
-constexpr char kGenerationFlag[] = "_ZN10ZvMfDouble26inf_and_nan_are_generated_E";
+constexpr const char* kGenerationFlag = zvmf_test::kInfAndNanAreGeneratedSymbol.mangled;
 
 // Exit codes of the child process.
 constexpr int kExitNotGenerated = 0;

@@ -39,6 +39,7 @@
 #include "ctb_assertion.h"
 #include "reference/quad_reference.h"
 #include "support/double_bits.h"
+#include "support/exported_symbols.h"
 #include "support/hooks.h"
 #include "support/sentinels.h"
 #include "support/solver_contract.h"
@@ -439,9 +440,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   void* library = dlopen("libZORVzvmf.so.1", RTLD_LAZY | RTLD_NOLOAD);
   if (library != nullptr) {
     exported_dev_le_tol =
-        reinterpret_cast<ToleranceTest>(dlsym(library, "_ZN10ZvMfDouble10dev_le_tolEdddd"));
+        reinterpret_cast<ToleranceTest>(dlsym(library, zvmf_test::kDevLeTolSymbol.mangled));
     exported_err_le_tol =
-        reinterpret_cast<ToleranceTest>(dlsym(library, "_ZN10ZvMfDouble10err_le_tolEdddd"));
+        reinterpret_cast<ToleranceTest>(dlsym(library, zvmf_test::kErrLeTolSymbol.mangled));
   }
   if (exported_dev_le_tol == nullptr || exported_err_le_tol == nullptr) {
     const char* error = dlerror();

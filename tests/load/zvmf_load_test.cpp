@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/double_bits.h"
+#include "support/exported_symbols.h"
 #include "support/scoped_flush.h"
 #include "zv_string.h"
 
@@ -47,7 +48,7 @@ Result call(void* library, const char* mangled_name) {
 }
 
 const char* package_id_text(void* library) {
-  return call<const ZvString*>(library, "_ZN4ZvMf10package_idEv")->c_str();
+  return call<const ZvString*>(library, zvmf_test::kPackageIdSymbol.mangled)->c_str();
 }
 
 // The generated special values of ZvMfDouble, read from its private data members.
@@ -62,13 +63,13 @@ struct SpecialValueMembers {
 };
 
 SpecialValueMembers read_special_value_members(void* library) {
-  return {read<bool>(library, "_ZN10ZvMfDouble26inf_and_nan_are_generated_E"),
-          bits(read<double>(library, "_ZN10ZvMfDouble8inf_pos_E")),
-          bits(read<double>(library, "_ZN10ZvMfDouble8inf_neg_E")),
-          bits(read<double>(library, "_ZN10ZvMfDouble4nan_E")),
-          read<bool>(library, "_ZN10ZvMfDouble8has_inf_E"),
-          read<bool>(library, "_ZN10ZvMfDouble8has_nan_E"),
-          read<bool>(library, "_ZN10ZvMfDouble13has_denormal_E")};
+  return {read<bool>(library, zvmf_test::kInfAndNanAreGeneratedSymbol.mangled),
+          bits(read<double>(library, zvmf_test::kInfPosSymbol.mangled)),
+          bits(read<double>(library, zvmf_test::kInfNegSymbol.mangled)),
+          bits(read<double>(library, zvmf_test::kNanSymbol.mangled)),
+          read<bool>(library, zvmf_test::kHasInfSymbol.mangled),
+          read<bool>(library, zvmf_test::kHasNanSymbol.mangled),
+          read<bool>(library, zvmf_test::kHasDenormalSymbol.mangled)};
 }
 
 // Every member compared, so that a failure names the one that differs.
@@ -97,23 +98,25 @@ TEST(ZvMfLoad, LoadRunsTheInitialisationAndUnloadTheDestruction) {
   EXPECT_EQ(ZvString::constructions(), 1);
   EXPECT_EQ(ZvString::destructions(), 0);
   EXPECT_STREQ(package_id_text(library), "ZvMf");
-  EXPECT_EQ(call<const ZvString*>(library, "_ZN4ZvMf10package_idEv"),
-            call<const ZvString*>(library, "_ZN4ZvMf10package_idEv"));
+  EXPECT_EQ(call<const ZvString*>(library, zvmf_test::kPackageIdSymbol.mangled),
+            call<const ZvString*>(library, zvmf_test::kPackageIdSymbol.mangled));
   EXPECT_EQ(ZvString::constructions(), 1);
 
   // The values computed at load.
-  EXPECT_EQ(read<int>(library, "_ZN10ZvMfDouble13dig10_out_in_E"), 17);
-  EXPECT_EQ(bits(read<double>(library, "_ZN10ZvMfDouble16val_min_pos_aux_E")),
+  EXPECT_EQ(read<int>(library, zvmf_test::kDig10OutInDataSymbol.mangled), 17);
+  EXPECT_EQ(bits(read<double>(library, zvmf_test::kValMinPosAuxDataSymbol.mangled)),
             kSmallestSubnormalBits);
-  EXPECT_EQ(bits(read<double>(library, "_ZN10ZvMfDouble12val_min_pos_E")), kSmallestSubnormalBits);
+  EXPECT_EQ(bits(read<double>(library, zvmf_test::kValMinPosDataSymbol.mangled)),
+            kSmallestSubnormalBits);
 
   // The special values are made on first use, and the accessors of load-time values do not make
   // them.
-  EXPECT_EQ(call<int>(library, "_ZN10ZvMfDouble12dig10_out_inEv"), 17);
-  EXPECT_EQ(bits(call<double>(library, "_ZN10ZvMfDouble11val_min_posEv")), kSmallestSubnormalBits);
+  EXPECT_EQ(call<int>(library, zvmf_test::kDig10OutInSymbol.mangled), 17);
+  EXPECT_EQ(bits(call<double>(library, zvmf_test::kValMinPosSymbol.mangled)),
+            kSmallestSubnormalBits);
   ExpectMembers(read_special_value_members(library), kNotGenerated);
 
-  EXPECT_EQ(bits(call<double>(library, "_ZN10ZvMfDouble3nanEv")), kDefaultNanBits);
+  EXPECT_EQ(bits(call<double>(library, zvmf_test::kNanAccessorSymbol.mangled)), kDefaultNanBits);
   ExpectMembers(read_special_value_members(library), kGenerated);
   EXPECT_EQ(ZvString::constructions(), 1);
 
@@ -134,10 +137,10 @@ TEST(ZvMfLoad, SubnormalsFlushedAtLoadAreNotReported) {
     library = open_library();
   }
 
-  EXPECT_EQ(bits(call<double>(library, "_ZN10ZvMfDouble11val_min_posEv")), kSmallestNormalBits);
-  EXPECT_EQ(bits(call<double>(library, "_ZN10ZvMfDouble18val_min_pos_normalEv")),
+  EXPECT_EQ(bits(call<double>(library, zvmf_test::kValMinPosSymbol.mangled)), kSmallestNormalBits);
+  EXPECT_EQ(bits(call<double>(library, zvmf_test::kValMinPosNormalSymbol.mangled)),
             kSmallestNormalBits);
-  EXPECT_FALSE(call<bool>(library, "_ZN10ZvMfDouble12has_denormalEv"));
+  EXPECT_FALSE(call<bool>(library, zvmf_test::kHasDenormalAccessorSymbol.mangled));
   EXPECT_EQ(dlclose(library), 0) << dlerror();
 }
 

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "support/exported_symbols.h"
+
 namespace zvmf_test {
 namespace {
 
@@ -78,8 +80,8 @@ std::string version_of(const char* symbol) {
 }  // namespace
 
 DispatchedVersions dispatched_versions() {
-  return {version_of("_ZN21ZvMfQuadraticEquation5solveEdddRiRdS1_"),
-          version_of("_ZN21ZvMfQuadraticEquation11solve_batchEmPKdS1_S1_PiPdS3_")};
+  return {version_of(kQuadraticSolveSymbol.mangled),
+          version_of(kQuadraticSolveBatchSymbol.mangled)};
 }
 
 }  // namespace zvmf_test
