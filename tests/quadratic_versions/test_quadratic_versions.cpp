@@ -1,16 +1,13 @@
 // Each version of the quadratic solver, scalar and batch, against the baseline scalar solver, bit
 // for bit: counts, root bits, unwritten roots and hook calls, with and without a hook. A version
-// runs only on a CPU that has its instructions; the others are skipped and say so. CI runs the
-// program natively and on emulated CPUs without AVX and with AVX2, so that every version runs
-// somewhere.
+// runs only on a CPU that has its instructions (quadratic_versions/solver_versions.h).
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <string>
 
+#include "quadratic_versions/solver_versions.h"
 #include "support/case_names.h"
 #include "support/quadratic_outcomes.h"
-#include "zvmf_quadratic_targets.h"
 
 namespace {
 
@@ -19,50 +16,12 @@ using zvmf_test::ExpectSameOutcomes;
 using zvmf_test::SolveBatch;
 using zvmf_test::SolveEach;
 
-struct Version {
-  const char* name;
-  zvmf_test::SolveFunction solve;
-  zvmf_test::SolveBatchFunction solve_batch;
-  // CPU features (as __builtin_cpu_supports names them) that its instructions need.
-  std::vector<const char*> features;
-};
-
-const Version kVersions[] = {
-    {"baseline", &zvmf_quadratic_baseline::solve, &zvmf_quadratic_baseline::solve_batch, {}},
-    {"fma", &zvmf_quadratic_fma::solve, &zvmf_quadratic_fma::solve_batch, {"avx", "fma"}},
-    {"avx2",
-     &zvmf_quadratic_avx2::solve,
-     &zvmf_quadratic_avx2::solve_batch,
-     {"avx", "fma", "avx2"}},
-    {"avx512",
-     &zvmf_quadratic_avx512::solve,
-     &zvmf_quadratic_avx512::solve_batch,
-     {"avx", "fma", "avx2", "avx512f", "avx512dq", "avx512vl"}},
-};
-
-bool CpuHas(const char* feature) {
-  const std::string name = feature;
-  if (name == "avx") return __builtin_cpu_supports("avx");
-  if (name == "fma") return __builtin_cpu_supports("fma");
-  if (name == "avx2") return __builtin_cpu_supports("avx2");
-  if (name == "avx512f") return __builtin_cpu_supports("avx512f");
-  if (name == "avx512dq") return __builtin_cpu_supports("avx512dq");
-  return name == "avx512vl" && __builtin_cpu_supports("avx512vl");
-}
-
 const Equations& PathEquations() {
   static const Equations equations = zvmf_test::SolverPathEquations(2000);
   return equations;
 }
 
-class QuadraticVersionTest : public testing::TestWithParam<Version> {
- protected:
-  void SetUp() override {
-    for (const char* feature : GetParam().features) {
-      if (!CpuHas(feature)) GTEST_SKIP() << "this CPU has no " << feature;
-    }
-  }
-};
+class QuadraticVersionTest : public zvmf_test::SolverVersionTest {};
 
 TEST_P(QuadraticVersionTest, ScalarSolverGivesTheBaselineResults) {
   for (const bool record_hook : {false, true}) {
@@ -87,7 +46,7 @@ TEST_P(QuadraticVersionTest, BatchSolverGivesTheBaselineResults) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, QuadraticVersionTest, testing::ValuesIn(kVersions),
-                         NameMember());
+INSTANTIATE_TEST_SUITE_P(Versions, QuadraticVersionTest,
+                         testing::ValuesIn(zvmf_test::kSolverVersions), NameMember());
 
 }  // namespace
