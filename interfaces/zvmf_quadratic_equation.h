@@ -14,9 +14,13 @@ class ZVMF_API ZvMfQuadraticEquation {
   // ZvMfLinearEquation::solve(c0, c1, n, x1); x2 is not written.
   // Otherwise n is 2 with x1 <= x2 when there are real roots (x1 == x2 for a double root), and 0
   // with x1 and x2 untouched when there are none. For finite coefficients the count is that of the
-  // exact equation and each root is within a few ulps of the exact one; a root is +-inf only when
-  // it lies beyond the double range. A zero root keeps the sign the cancellation-free formula gives
-  // it (x^2 + x = 0 gives -1 and -0.0; x^2 = 0 gives the double root -0.0, -x^2 = 0 gives +0.0).
+  // exact equation and each root is within a few ulps of the exact one (units of 2^-1074 for
+  // subnormal roots). A root whose exact value rounds to a finite double is never +-inf. Its error
+  // can carry a computed root just over the largest double, though: a root whose exact value
+  // rounds to +-inf but lies below 2^1024 (1 + 2^-50) in magnitude, within 9 ulps of DBL_MAX, may
+  // come back as +-DBL_MAX; roots further out are +-inf. A zero root keeps the sign the
+  // cancellation-free formula gives it (x^2 + x = 0 gives -1 and -0.0; x^2 = 0 gives the double
+  // root -0.0, -x^2 = 0 gives +0.0).
   // A NaN coefficient gives n = 0 unless c2 is zero, where the linear rules apply. Infinite
   // coefficients flow through the arithmetic unscaled, and the roots they give need not be
   // ordered: a root may be NaN (-inf + x + x^2 gives -inf and NaN, and x1 <= x2 is false).

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "zvmf_double.h"
 #include "zvmf_linear_equation.h"
@@ -127,6 +128,29 @@ double times_power_of_two(double x, int n) {
   if (__builtin_expect(n > 1023, 0)) return x * power_of_two(n - 1023) * power_of_two(1023);
   if (__builtin_expect(n < -1022, 0)) return x * power_of_two(n + 1022) * power_of_two(-1022);
   return x * power_of_two(n);
+}
+
+// The roots the reduced solver computes lie within a relative 4u (u = 2^-53) of the exact ones, to
+// first order: the discriminant, its square root, the sum q and the quotient each add a rounding.
+// A root whose exact value rounds to a finite double lies below 2^1024 (1 - u / 2), so the
+// computed one lies below 2^1024 (1 + 4u): where it overflows, it is 2^1024 or 2^1024 (1 + 2u),
+// which in units of 2^1024 is at most:
+constexpr double kLargestOverflowOfAFiniteRoot = 1.0 + 0x1p-52;
+constexpr int kOverflowExponent = 1024;  // 2^1024: the first magnitude beyond the doubles
+constexpr double kLargestDouble = std::numeric_limits<double>::max();
+
+// x = y 2^m: a root of the equation from the root y of the rescaled one, exactly wherever x is
+// normal. Where x overflows although the exact root rounds to a finite double (the error of y has
+// carried it over the top), it is the largest double instead of infinity, so such a root never
+// comes back infinite. An exact root that rounds to infinity may come back as the largest double
+// too, within the error of y; any other overflow stays infinite.
+double unscale_root(double y, int m) {
+  const double x = times_power_of_two(y, m);
+  if (__builtin_expect(!std::isinf(x), 1)) return x;
+  // x overflowed. The rescaled coefficients keep y finite (below 2^455), so m >= 1 and
+  // y 2^(m - 1024) is exact.
+  const double beyond = std::fabs(times_power_of_two(y, m - kOverflowExponent));
+  return beyond <= kLargestOverflowOfAFiniteRoot ? std::copysign(kLargestDouble, y) : x;
 }
 
 // The discriminant without its checks.
@@ -250,7 +274,7 @@ __attribute__((noinline, flatten)) void solve_beyond_common_case(double c0, doub
                         : times_power_of_two(c1, k + m);
   solve_reduced<checks>(
       times_power_of_two(c0, k), a1, times_power_of_two(c2, k + 2 * m),
-      [m](double y) { return times_power_of_two(y, m); }, n, x1, x2);
+      [m](double y) { return unscale_root(y, m); }, n, x1, x2);
 }
 
 }  // namespace
@@ -314,6 +338,19 @@ Lanes times_power_of_two(Lanes x, LaneBits n) {
   const LaneBits lowest = LaneBits{} - 1022, highest = LaneBits{} + 1023;
   const LaneBits clamped = select(n < lowest, lowest, select(n > highest, highest, n));
   return x * power_of_two(n - clamped) * power_of_two(clamped);
+}
+
+// unscale_root above, lane by lane. Lanes that have not overflowed take the scaling by 2^0 in the
+// second step.
+Lanes unscale_root(Lanes y, LaneBits m) {
+  const Lanes x = times_power_of_two(y, m);
+  const LaneBits overflowed = magnitude_bits(x) == splat(kInfinityBits);
+  if (__builtin_expect(zvmf_lanes::lane_set(overflowed) == 0, 1)) return x;
+  const Lanes beyond = zvmf_lanes::lanes_of(
+      magnitude_bits(times_power_of_two(y, select(overflowed, m - kOverflowExponent, LaneBits{}))));
+  const Lanes largest = zvmf_lanes::lanes_of((zvmf_lanes::bits_of(y) & splat(~kMagnitudeBits)) |
+                                             zvmf_lanes::bits_of(broadcast(kLargestDouble)));
+  return select(overflowed & (beyond <= kLargestOverflowOfAFiniteRoot), largest, x);
 }
 
 // What the reduced solver gives for each lane, before the roots are scaled back.
@@ -408,8 +445,8 @@ __attribute__((always_inline)) inline LaneSet solve_block(Lanes c0, Lanes c1, La
                times_power_of_two(c1, k + m)));
     const Lanes a2 = select(stand_in, broadcast(1.0), times_power_of_two(c2, k + 2 * m));
     roots = solve_reduced(a0, a1, a2);
-    roots.x1 = times_power_of_two(roots.x1, m);
-    roots.x2 = times_power_of_two(roots.x2, m);
+    roots.x1 = unscale_root(roots.x1, m);
+    roots.x2 = unscale_root(roots.x2, m);
     if (zvmf_lanes::lane_set(dominant) != 0) {
       // The roots c0 / q and q / c2 with q = -c1, in the order of the signs of q and c2.
       const Lanes one = broadcast(1.0);
