@@ -11,6 +11,10 @@
 #include <cstring>
 
 namespace zvmf_lanes {
+// Each target's compilation has its own copies, of its own width: functions such as load() and
+// broadcast() have the same names for 4 and 8 lanes, and as inline functions of external linkage
+// the linker would keep one of them for both targets wherever they are not inlined (at -O0).
+namespace {
 
 constexpr int kLanes = ZVMF_QUADRATIC_LANES;
 static_assert(kLanes == 4 || kLanes == 8, "the batch solver has 4 lanes (AVX2) or 8 (AVX-512)");
@@ -63,6 +67,7 @@ inline void store_where(double* p, LaneBits mask, Lanes v) {
 }
 #endif
 
+}  // namespace
 }  // namespace zvmf_lanes
 
 #endif  // ZVMF_LANES_H
