@@ -38,13 +38,16 @@ class ZVMF_API ZvMfQuadraticEquation {
   static void solve(double c0, double c1, double c2, int& n, double& x1, double& x2);
   // The same with c0 = c[0], c1 = c[1] and c2 = c[2]; c points to three doubles.
   static void solve(const double* c, int& n, double& x1, double& x2);
-  // Solves count equations: element i gets exactly what
-  // solve(c0[i], c1[i], c2[i], n[i], x1[i], x2[i]) gives it, the same count and root bits, with the
-  // roots left unwritten where the count says so, and with a hook installed the same hook calls in
-  // element order, flushing subnormals or not. Takes several equations at once on CPUs with AVX2
-  // (4) or AVX-512 (8), one at a time elsewhere or while a hook is installed; allocates nothing.
-  // n, x1 and x2 must not overlap the coefficient arrays or each other. Any alignment works, and
-  // count = 0 reads and writes nothing, so the pointers may then be null.
+  // Solves count equations as the loop
+  //   for (i = 0; i < count; ++i) solve(c0[i], c1[i], c2[i], n[i], x1[i], x2[i]);
+  // does: the same counts and root bits, roots left unwritten where the count says so, and with a
+  // hook installed the same hook calls in element order, flushing subnormals or not. That holds
+  // however the arrays overlap: in place (x1 == c0, x2 == c1, x1 == x2, n laid over the start of
+  // a coefficient array), or otherwise, where element i then reads what the loop has written
+  // before it. Takes several equations at once on CPUs with AVX2 (4) or AVX-512 (8), one at a
+  // time elsewhere, while a hook is installed, or where an output array overlaps another array
+  // other than in place; allocates nothing. Any alignment works, and count = 0 reads and writes
+  // nothing, so the pointers may then be null.
   static void solve_batch(std::size_t count, const double* c0, const double* c1, const double* c2,
                           int* n, double* x1, double* x2);
 

@@ -470,19 +470,56 @@ __attribute__((always_inline)) inline LaneSet solve_block(Lanes c0, Lanes c1, La
   return scalar_lanes;
 }
 
+// Whether the arrays of solve_batch overlap other than in place, so that the blocks could give
+// other results than the loop of solve that defines them. In place means that an output array that
+// overlaps another array starts where it does: x1 or x2 on a coefficient array or on each other
+// (x1 == c0, x2 == c1, x1 == x2), or n on the start of a coefficient array, where n[i] covers half
+// of c[i / 2]. There every element is written only at its own index, or for n at a lower one,
+// after the loop has read it; the blocks read all their coefficients first and store n, x1 and x2
+// in that order, as solve does. Other overlaps (a shifted array, n over a root array) take the
+// loop itself. The comparisons are of addresses as integers, which any two pointers allow.
+bool overlaps_other_than_in_place(std::size_t count, const double* c0, const double* c1,
+                                  const double* c2, const int* n, const double* x1,
+                                  const double* x2) {
+  struct Bytes {
+    std::uintptr_t begin, end;
+  };
+  const auto bytes = [count](const void* p, std::size_t element_size) {
+    const auto begin = reinterpret_cast<std::uintptr_t>(p);
+    return Bytes{begin, begin + count * element_size};
+  };
+  const auto overlap = [](Bytes a, Bytes b) { return a.begin < b.end && b.begin < a.end; };
+  const auto shifted = [&](Bytes a, Bytes b) { return overlap(a, b) && a.begin != b.begin; };
+  const Bytes counts = bytes(n, sizeof *n), roots1 = bytes(x1, sizeof *x1),
+              roots2 = bytes(x2, sizeof *x2);
+  bool other = overlap(counts, roots1) || overlap(counts, roots2) || shifted(roots1, roots2);
+  for (const double* c : {c0, c1, c2}) {
+    const Bytes coefficients = bytes(c, sizeof *c);
+    other = other || shifted(counts, coefficients) || shifted(roots1, coefficients) ||
+            shifted(roots2, coefficients);
+  }
+  return other;
+}
+
 }  // namespace
 
 void solve_batch(std::size_t count, const double* c0, const double* c1, const double* c2, int* n,
                  double* x1, double* x2) {
   std::size_t i = 0;
-  // With a hook installed, every equation takes the scalar solver, which runs the checks.
-  if (ctb_assertion_handler == nullptr) {
+  // With a hook installed, every equation takes the scalar solver, which runs the checks; so does
+  // every equation of arrays that overlap other than in place.
+  if (ctb_assertion_handler == nullptr &&
+      !overlaps_other_than_in_place(count, c0, c1, c2, n, x1, x2)) {
     for (; i + kLanes <= count; i += kLanes) {
-      LaneSet scalar_lanes = solve_block(zvmf_lanes::load(c0 + i), zvmf_lanes::load(c1 + i),
-                                         zvmf_lanes::load(c2 + i), n + i, x1 + i, x2 + i);
+      const Lanes a0 = zvmf_lanes::load(c0 + i), a1 = zvmf_lanes::load(c1 + i),
+                  a2 = zvmf_lanes::load(c2 + i);
+      LaneSet scalar_lanes = solve_block(a0, a1, a2, n + i, x1 + i, x2 + i);
+      // The lanes left to the scalar solver take the coefficients as loaded: where n lies over a
+      // coefficient array, the block's store of n has overwritten some of them in memory.
       for (; scalar_lanes != 0; scalar_lanes &= scalar_lanes - 1) {
-        const std::size_t j = i + static_cast<std::size_t>(__builtin_ctz(scalar_lanes));
-        solve(c0[j], c1[j], c2[j], n[j], x1[j], x2[j]);
+        const int lane = __builtin_ctz(scalar_lanes);
+        const std::size_t j = i + static_cast<std::size_t>(lane);
+        solve(a0[lane], a1[lane], a2[lane], n[j], x1[j], x2[j]);
       }
     }
   }

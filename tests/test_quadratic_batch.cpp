@@ -1,11 +1,13 @@
 // ZvMfQuadraticEquation::solve_batch against solve, bit for bit: counts, root bits, unwritten
 // roots and hook calls, over equations that take every path of the solver, at every offset from a
-// cache line and for every short count, so that each version's blocks and tails are exercised.
+// cache line and for every short count, so that each version's blocks and tails are exercised, and
+// with its arrays overlapping in place or otherwise.
 // Whichever version the CPU selects runs here; CI runs the program natively and on emulated CPUs.
 #include <gtest/gtest.h>
 
 #include <cstddef>
 
+#include "support/batch_layouts.h"
 #include "support/quadratic_outcomes.h"
 #include "zvmf_quadratic_equation.h"
 
@@ -61,6 +63,18 @@ INSTANTIATE_TEST_SUITE_P(Hook, QuadraticBatchTest, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& hook_info) {
                            return hook_info.param ? "Recording" : "None";
                          });
+
+// Arrays in place, shifted and crossed (support/batch_layouts.h): the memory ends as the loop of
+// solve leaves it, whichever version the CPU selects.
+TEST(QuadraticBatch, GivesTheLoopOfSolveWhateverTheArraysOverlap) {
+  for (const std::size_t count : zvmf_test::kLayoutEquationCounts) {
+    const Equations equations = zvmf_test::MixedPathEquations(count);
+    for (const zvmf_test::BatchLayout& layout : zvmf_test::kBatchLayouts) {
+      zvmf_test::ExpectBatchGivesTheLoopOfSolve(&ZvMfQuadraticEquation::solve_batch,
+                                                &ZvMfQuadraticEquation::solve, layout, equations);
+    }
+  }
+}
 
 TEST(QuadraticBatch, NoEquationsTouchesNoPointer) {
   ZvMfQuadraticEquation::solve_batch(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);

@@ -1,6 +1,8 @@
-// Each version of the quadratic solver, scalar and batch, at the edges of its contract: roots
-// beside the ends of the double range, against the quad reference (support/range_end_roots.h),
-// never infinite where the exact root rounds to a finite double.
+// Each version of the quadratic solver, scalar and batch, at the edges of its contract:
+//   - roots beside the ends of the double range, against the quad reference
+//     (support/range_end_roots.h): never infinite where the exact root rounds to a finite double;
+//   - the batch solver with its arrays in place, shifted and crossed (support/batch_layouts.h):
+//     whatever the overlap, the memory ends as the loop of the baseline solve leaves it.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "quadratic_versions/solver_versions.h"
+#include "support/batch_layouts.h"
 #include "support/case_names.h"
 #include "support/range_end_roots.h"
 
@@ -27,6 +30,16 @@ TEST_P(QuadraticVersionEdgeTest, RootsBesideTheEndsOfTheRangeKeepTheContract) {
     EXPECT_EQ(violations.size(), 0u);
     for (std::size_t i = 0; i < violations.size() && i < kMaxReported; ++i) {
       ADD_FAILURE() << violations[i];
+    }
+  }
+}
+
+TEST_P(QuadraticVersionEdgeTest, BatchGivesTheLoopOfSolveInEveryLayout) {
+  for (const std::size_t count : zvmf_test::kLayoutEquationCounts) {
+    const zvmf_test::Equations equations = zvmf_test::MixedPathEquations(count);
+    for (const zvmf_test::BatchLayout& layout : zvmf_test::kBatchLayouts) {
+      zvmf_test::ExpectBatchGivesTheLoopOfSolve(GetParam().solve_batch,
+                                                &zvmf_quadratic_baseline::solve, layout, equations);
     }
   }
 }
