@@ -10,6 +10,14 @@
 //
 // Ordering comparisons (<, <=, >, >=) are false whenever a NaN takes part; each function below says
 // which branch a NaN therefore takes.
+//
+// Results are specified for the default rounding mode, round to nearest. In another mode
+// (std::fesetround) the characteristics, the special values, the classification, abs, max, min,
+// logr and the sign functions give the same results. In dev_abs, dev_rel, err_rel and scalr each
+// operation that rounds gives one of the two doubles next to its exact result, though not always
+// the one the mode names: the library is compiled for round to nearest, and the compiler may
+// negate an operand instead of the result. The math wrappers and the inline tolerance tests are
+// specified for round to nearest only.
 class ZVMF_API ZvMfDouble {
  public:
   // Characteristics fixed when the library is compiled or computed when it is loaded.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs the solver-version tests and the result hash of a build on emulated CPUs (Debian's
-# qemu-user): Nehalem, x86-64 without AVX or FMA, where the library takes its baseline versions,
-# and Haswell, with AVX2 and FMA. Each version of the quadratic solver then runs somewhere: the
-# native CPU takes the others. The result hash must be the same on every CPU.
+# Runs the solver-version, batch, flushing and rounding-mode tests and the result hash of a build on
+# emulated CPUs (Debian's qemu-user): Nehalem, x86-64 without AVX or FMA, where the library takes
+# its baseline versions, and Haswell, with AVX2 and FMA. Each version of the quadratic solver then
+# runs somewhere: the native CPU takes the others. The result hash must be the same on every CPU.
 #   scripts/ci_emulated_cpus.sh BUILD_DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,7 +23,7 @@ for cpu in Nehalem Haswell; do
   echo "  $cpu: $hash"
   [[ $hash == "$native" ]] || { echo "The result hash on $cpu differs." >&2; status=1; }
   for program in tests/test_quadratic_batch tests/quadratic_versions/test_quadratic_versions \
-                 tests/test_flush_subnormals; do
+                 tests/test_flush_subnormals tests/test_rounding_modes; do
     "${emulator[@]}" "$build/$program" --gtest_brief=1 2>/dev/null || {
       echo "$program failed on $cpu" >&2
       status=1
