@@ -362,9 +362,8 @@ void WriteReport(const std::string& path, const Results& results, int equations_
       "larger of its two roots' errors, each against the corresponding exact root, by the "
       "reference's `UlpError`: |computed − exact| in units in the last place of doubles at the "
       "exact root (2^-1074 for subnormal roots), so that a correctly rounded root scores at most "
-      "0.5. An infinite root scores 0 when the exact root lies beyond the double range with the "
-      "same sign, and ∞ otherwise; a NaN root scores ∞. The sign of a zero root is not "
-      "measured.\n"
+      "0.5. An infinite root scores 0 when the exact root rounds to the same infinity, and ∞ "
+      "otherwise; a NaN root scores ∞. The sign of a zero root is not measured.\n"
       "- **Worst and 99th percentile** are taken over those equations (the percentile by nearest "
       "rank). Equations with a wrong count are left out of both and counted on their own, so a "
       "solver is not scored on the roots it missed.\n\n");

@@ -10,6 +10,14 @@
 //
 // Ordering comparisons (<, <=, >, >=) are false whenever a NaN takes part; each function below says
 // which branch a NaN therefore takes.
+//
+// Results are specified for the default rounding mode, round to nearest. In another mode
+// (std::fesetround) the characteristics, the special values, the classification, abs, max, min,
+// logr and the sign functions give the same results. In dev_abs, dev_rel, err_rel and scalr each
+// operation that rounds gives one of the two doubles next to its exact result, though not always
+// the one the mode names: the library is compiled for round to nearest, and the compiler may
+// negate an operand instead of the result. The math wrappers and the inline tolerance tests are
+// specified for round to nearest only.
 class ZVMF_API ZvMfDouble {
  public:
   // Characteristics fixed when the library is compiled or computed when it is loaded.
@@ -46,8 +54,7 @@ class ZVMF_API ZvMfDouble {
   static double mod(double a, double b);  // fmod(a, b)
   static double pow(double a, double b);
   // x * 2^n, as ldexp(x, n): exact unless the result overflows (+-inf) or turns subnormal
-  // (rounded);
-  // +-0, +-inf and NaN come back unchanged.
+  // (rounded); +-0 and +-inf come back unchanged, a NaN as a quiet NaN.
   static double scalr(double x, int n);
 
   // Binary exponent floor(log2 |x|) of a normal x, from -1022 to 1023. +-0 and subnormals give
@@ -78,11 +85,11 @@ class ZVMF_API ZvMfDouble {
   // Equal infinities and a NaN argument give NaN; opposite infinities, or a - b overflowing, +inf.
   static double dev_abs(double a, double b);
   // Symmetric relative deviation e / max(abs(a), abs(b)), the larger magnitude chosen as max()
-  // does. Two zeros give NaN (0/0), a zero and a nonzero value 1; a NaN or an infinite argument
-  // gives NaN.
+  // does. Two zeros give NaN (0/0), a zero and a finite nonzero value 1; a NaN or an infinite
+  // argument gives NaN, and a difference that overflows +inf.
   static double dev_rel(double a, double b);
   // Relative error of a against the reference b: e / abs(b). A zero b of either sign gives +inf (or
-  // NaN if a is zero too); an infinite b gives NaN.
+  // NaN if a is zero too); an infinite b gives NaN, and so does a NaN argument.
   static double err_rel(double a, double b);
 
   // True when a and b agree within the absolute tolerance ta (ta >= e) or, failing that, within the
@@ -94,8 +101,10 @@ class ZVMF_API ZvMfDouble {
   // where inline functions are hidden); the NaN results hold only in callers compiled without
   // fast-math.
   ZVMF_API static bool dev_le_tol(double a, double b, double ta, double tr);
-  // As dev_le_tol, with b as the reference: the relative test is tr >= err_rel(a, b), so a zero b
-  // passes only through the absolute test. Checks: ta > 0, then tr > 0.
+  // As dev_le_tol, with b as the reference: the relative test is tr >= err_rel(a, b). Against a
+  // zero b that measure is +inf (NaN for a zero or NaN a), so a zero b passes the relative test
+  // only when tr is +inf and a is nonzero and not NaN, and otherwise only the absolute test.
+  // Checks: ta > 0, then tr > 0.
   ZVMF_API static bool err_le_tol(double a, double b, double ta, double tr);
 
   ZvMfDouble& operator=(const ZvMfDouble&);  // no data: assigns nothing

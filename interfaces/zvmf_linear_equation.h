@@ -11,6 +11,9 @@ class ZVMF_API ZvMfLinearEquation {
   // the root x = -(c0 / c1), negated after the division (so +0 / 5 gives -0.0 and +0 / -5 gives
   // +0.0). x is written only when n is 1. A NaN c0 or c1 (with c1 not zero) gives n = 1 and a NaN
   // root; a root beyond the double range is +-inf.
+  // Results are specified for the default rounding mode, round to nearest. In another mode n is
+  // the same, and the root is one of the two doubles next to the exact root (the exact root where
+  // it is a double), though not always the one the mode names.
   // Checks: c0 finite, c1 finite, and after a root is stored, the root finite.
   static void solve(double c0, double c1, int& n, double& x);
   // The same with c0 = c[0] and c1 = c[1]; c points to two doubles.

@@ -14,9 +14,13 @@ class ZVMF_API ZvMfQuadraticEquation {
   // ZvMfLinearEquation::solve(c0, c1, n, x1); x2 is not written.
   // Otherwise n is 2 with x1 <= x2 when there are real roots (x1 == x2 for a double root), and 0
   // with x1 and x2 untouched when there are none. For finite coefficients the count is that of the
-  // exact equation and each root is within a few ulps of the exact one; a root is +-inf only when
-  // it lies beyond the double range. A zero root keeps the sign the cancellation-free formula gives
-  // it (x^2 + x = 0 gives -1 and -0.0; x^2 = 0 gives the double root -0.0, -x^2 = 0 gives +0.0).
+  // exact equation and each root is within a few ulps of the exact one (units of 2^-1074 for
+  // subnormal roots). A root whose exact value rounds to a finite double is never +-inf. Its error
+  // can carry a computed root just over the largest double, though: a root whose exact value
+  // rounds to +-inf but lies below 2^1024 (1 + 2^-50) in magnitude, within 9 ulps of DBL_MAX, may
+  // come back as +-DBL_MAX; roots further out are +-inf. A zero root keeps the sign the
+  // cancellation-free formula gives it (x^2 + x = 0 gives -1 and -0.0; x^2 = 0 gives the double
+  // root -0.0, -x^2 = 0 gives +0.0).
   // A NaN coefficient gives n = 0 unless c2 is zero, where the linear rules apply. Infinite
   // coefficients flow through the arithmetic unscaled, and the roots they give need not be
   // ordered: a root may be NaN (-inf + x + x^2 gives -inf and NaN, and x1 <= x2 is false).
@@ -31,15 +35,24 @@ class ZVMF_API ZvMfQuadraticEquation {
   // DAZ reads subnormal coefficients as zero, and FTZ returns subnormal roots as zero.
   // On CPUs with FMA the discriminant's rounding errors come from fused multiply-adds, elsewhere
   // from splitting: the version is chosen once, at load, and every version gives the same bits.
+  // Results are specified for the default rounding mode, round to nearest. In another mode
+  // (std::fesetround) results may change in the last bits, and differ between versions, and a
+  // root may lie further from the exact one than above. What still holds for finite
+  // coefficients: with c2 nonzero, n is 0 or 2 and the roots are written only for 2, with c2 zero
+  // the count is the linear solver's; and unless (c1 / 2)^2 and c0 c2 lie within a factor of 2 of
+  // each other (where the discriminant cancels), n is that of the exact equation and x1 <= x2.
   static void solve(double c0, double c1, double c2, int& n, double& x1, double& x2);
   // The same with c0 = c[0], c1 = c[1] and c2 = c[2]; c points to three doubles.
   static void solve(const double* c, int& n, double& x1, double& x2);
-  // Solves count equations: element i gets exactly what
-  // solve(c0[i], c1[i], c2[i], n[i], x1[i], x2[i]) gives it, the same count and root bits, with the
-  // roots left unwritten where the count says so, and with a hook installed the same hook calls in
-  // element order, flushing subnormals or not. Takes several equations at once on CPUs with AVX2
-  // (4) or AVX-512 (8), one at a time elsewhere or while a hook is installed; allocates nothing.
-  // n, x1 and x2 must not overlap the coefficient arrays or each other. Any alignment works, and
+  // Solves count equations as the loop
+  //   for (i = 0; i < count; ++i) solve(c0[i], c1[i], c2[i], n[i], x1[i], x2[i]);
+  // does: the same counts and root bits, roots left unwritten where the count says so, and with a
+  // hook installed the same hook calls in element order, flushing subnormals or not and in every
+  // rounding mode. That holds however the arrays overlap: in place (x1 == c0, x2 == c1,
+  // x1 == x2, n laid over the start of a coefficient array), or otherwise, where element i then
+  // reads what the loop has written before it. Takes several equations at once on CPUs with AVX2
+  // (4) or AVX-512 (8), one at a time elsewhere, while a hook is installed, or where an output
+  // array overlaps another array other than in place; allocates nothing. Any alignment works, and
   // count = 0 reads and writes nothing, so the pointers may then be null.
   static void solve_batch(std::size_t count, const double* c0, const double* c1, const double* c2,
                           int* n, double* x1, double* x2);

@@ -12,7 +12,7 @@ import subprocess
 import sys
 
 logs, jobs = sys.argv[1], int(sys.argv[2])
-SKIPPED_PROGRAMS = {"test_no_allocation"}
+SKIPPED_PROGRAMS = {"test_no_allocation", "test_rounding_modes"}
 SKIPPED_TESTS = {"ZvMfLoad.SubnormalsFlushedAtLoadAreNotReported", "ZvMfDispatch.Native",
                  "ZvMfDispatch.Nehalem", "ZvMfDispatch.Haswell"}
 VALGRIND = ["valgrind", "--error-exitcode=1", "--leak-check=full",

@@ -296,7 +296,21 @@ INSTANTIATE_TEST_SUITE_P(
                                 0x1p-1074},
                     WrapperCase{"scalr_one_by_1024", Wrapped::kScalr, 1.0, 1024.0, kInf},
                     WrapperCase{"scalr_three_by_minus_one", Wrapped::kScalr, 3.0, -1.0, 1.5},
-                    WrapperCase{"scalr_negative_zero", Wrapped::kScalr, -0.0, 10.0, -0.0}),
+                    WrapperCase{"scalr_negative_zero", Wrapped::kScalr, -0.0, 10.0, -0.0},
+                    WrapperCase{"scalr_negative_infinity", Wrapped::kScalr, -kInf, -10.0, -kInf}),
     NameMember());
+
+// scalr returns zeros and infinities as they are, and a NaN as a quiet NaN, a signaling one
+// included.
+TEST(ZvMfDoubleScalr, GivesAQuietNanForEveryNan) {
+  constexpr std::uint64_t kQuietBit = 0x0008000000000000;
+  for (const std::uint64_t nan :
+       {kPositiveQuietNanBits, kX86DefaultNanBits, std::uint64_t{0x7FF0000000000001},
+        std::uint64_t{0xFFF4000000000000}}) {
+    const double scaled = ZvMfDouble::scalr(from_bits(nan), 3);
+    EXPECT_TRUE(std::isnan(scaled)) << std::hex << nan;
+    EXPECT_NE(bits(scaled) & kQuietBit, 0u) << std::hex << nan;
+  }
+}
 
 }  // namespace

@@ -168,6 +168,12 @@ const ReferenceCase kRangeCases[] = {
     {"zero_c0_huge_quotient_root", 0.0, -0x1p1000, 0x1p-60},  // roots 0 and 2^1060
     {"zero_c0_subnormal_root", 0.0, 0x1p-1000, 0x1p60},
     {"zero_c1_wide_exponents", -0x1p-900, -0.0, 0x1p900},
+    // A root 0.04 ulp below DBL_MAX, and its mirror image: rescaled, its computed value rounds up
+    // to the top power of two.
+    {"root_just_below_the_largest_double", -0x1.2cf1c4f0827fp+973, -0x1.5b9b7feddbe19p+3,
+     0x1.5b9b7feddbe1ap-1021},
+    {"root_just_above_minus_the_largest_double", -0x1.2cf1c4f0827fp+973, 0x1.5b9b7feddbe19p+3,
+     0x1.5b9b7feddbe1ap-1021},
 };
 
 TEST(QuadraticEquationTest, OverflowAndUnderflowAreAvoided) {
@@ -193,6 +199,19 @@ TEST(QuadraticEquationTest, FormerOverflowExamplesGiveTheExactRoots) {
   EXPECT_EQ(tiny.n, 0);
   EXPECT_EQ(bits(tiny.x1), kUntouchedBits);
   EXPECT_EQ(bits(tiny.x2), kUntouchedBits);
+}
+
+// A root whose exact value rounds to the largest double comes back as it, not as infinity.
+TEST(QuadraticEquationTest, RootJustInsideTheRangeIsFinite) {
+  const double c0 = -0x1.2cf1c4f0827fp+973, c1 = 0x1.5b9b7feddbe19p+3, c2 = 0x1.5b9b7feddbe1ap-1021;
+  for (const double sign : {1.0, -1.0}) {  // the large root -DBL_MAX, then +DBL_MAX
+    SCOPED_TRACE(sign);
+    const Roots roots = Solve(c0, sign * c1, c2);
+    const QuadraticReference reference = SolveQuadraticReference(c0, sign * c1, c2);
+    ASSERT_EQ(roots.n, 2);
+    EXPECT_EQ(bits(sign > 0 ? reference.x1.rounded : reference.x2.rounded), bits(-sign * DBL_MAX));
+    EXPECT_EQ(bits(sign > 0 ? roots.x1 : roots.x2), bits(-sign * DBL_MAX));
+  }
 }
 
 // Both exact roots, 2^1030 and 2^1044, lie beyond the largest double: both come back +inf, and the

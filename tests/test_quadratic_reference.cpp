@@ -16,6 +16,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,13 +24,16 @@
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "reference/quad_reference.h"
 #include "reference/quadratic_categories.h"
 #include "reference/unscaled_quadratic.h"
 #include "support/case_names.h"
 #include "support/double_bits.h"
+#include "support/range_end_roots.h"
 #include "support/solver_contract.h"
+#include "zvmf_quadratic_equation.h"
 
 namespace {
 
@@ -149,11 +153,40 @@ TEST(QuadReferenceTest, UlpErrorCountsUnitsOfTheExactRoot) {
       {"infinity_for_negative_root_beyond", -inf, -TwoTo(1100), 0.0},
       {"infinity_of_wrong_sign", -inf, TwoTo(1100), inf},
       {"infinity_for_largest_double", inf, kQuadDoubleMax, inf},
+      {"infinity_for_root_that_rounds_to_largest_double", inf, kQuadDoubleMax + TwoTo(969), inf},
+      {"infinity_at_the_overflow_threshold", inf, kQuadDoubleMax + TwoTo(970), 0.0},
       {"nan", std::numeric_limits<double>::quiet_NaN(), 1, inf},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(zvmf_test::UlpError(c.computed, zvmf_test::MakeReferenceRoot(c.exact)), c.error);
+  }
+}
+
+// The largest double stands in for a root that rounds to infinity by little: below 2^1024 (1 +
+// 2^-50), with the same sign.
+TEST(QuadReferenceTest, LargestDoubleStandsInOnlyForRootsJustBeyond) {
+  const Quad just_beyond = TwoTo(1024) + TwoTo(974);
+  const struct {
+    const char* name;
+    double computed;
+    Quad exact;
+    bool stand_in;
+  } cases[] = {
+      {"root_at_the_overflow_threshold", DBL_MAX, DBL_MAX + TwoTo(970), true},
+      {"root_just_below_the_limit", DBL_MAX, just_beyond - TwoTo(950), true},
+      {"negative_root_just_beyond", -DBL_MAX, -TwoTo(1024), true},
+      {"root_at_the_limit", DBL_MAX, just_beyond, false},
+      {"root_that_rounds_to_largest_double", DBL_MAX, DBL_MAX + TwoTo(969), false},
+      {"opposite_sign", -DBL_MAX, TwoTo(1024), false},
+      {"not_the_largest_double", 0x1.ffffffffffffep1023, TwoTo(1024), false},
+      {"infinity", std::numeric_limits<double>::infinity(), TwoTo(1024), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(zvmf_test::IsLargestDoubleForRootJustBeyond(c.computed,
+                                                          zvmf_test::MakeReferenceRoot(c.exact)),
+              c.stand_in);
   }
 }
 
@@ -272,6 +305,70 @@ TEST(NearDoubleRootCategory, ProducesCloseRoots) {
     EXPECT_GE(gaps_by_binade[binade], equations / 200)
         << "relative root gaps in [2^-" << binade << ", 2^-" << binade - 1 << ")";
   }
+}
+
+// Roots beside the ends of the double range (support/range_end_roots.h), through solve and
+// solve_batch: the count, each root within the bound (never infinite where the exact root rounds to
+// a finite double), zero roots with the sign of the exact ones, and the roots in order.
+class RangeEndRootTest : public testing::TestWithParam<zvmf_test::RangeEndFamily> {};
+
+TEST_P(RangeEndRootTest, RootsKeepTheContract) {
+  const std::vector<Coefficients> equations =
+      zvmf_test::DrawEquations(GetParam(), EquationsPerCategory());
+  const std::vector<std::string> violations = zvmf_test::RangeEndViolations(
+      equations, &ZvMfQuadraticEquation::solve, &ZvMfQuadraticEquation::solve_batch);
+  EXPECT_EQ(violations.size(), 0u);
+  for (std::size_t i = 0; i < violations.size() && i < std::size_t{kMaxReportedFailures}; ++i) {
+    ADD_FAILURE() << violations[i];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, RangeEndRootTest,
+                         testing::ValuesIn(zvmf_test::kRangeEndFamilies), NameMember());
+
+// The family beside the largest double puts exact roots on every side of it: at most DBL_MAX,
+// beyond it but rounding to it, and rounding to infinity; and none so close to the threshold of
+// rounding to infinity that the reference, exact to about 2^-113, could not decide.
+TEST(RangeEndFamilies, RootsBesideTheLargestDoubleLieOnEverySide) {
+  const int count = EquationsPerCategory();
+  int sides[4] = {};
+  int undecided = 0;
+  const Quad threshold = DBL_MAX + TwoTo(970);
+  for (const Coefficients& c : zvmf_test::DrawEquations(zvmf_test::kRangeEndFamilies[0], count)) {
+    ++sides[static_cast<int>(zvmf_test::ClassifyTopRoot(c))];
+    const QuadraticReference reference = zvmf_test::SolveQuadraticReference(c.c0, c.c1, c.c2);
+    for (const Quad root : {reference.x1.value, reference.x2.value}) {
+      if (fabsq(fabsq(root) - threshold) < TwoTo(1024 - 100)) ++undecided;
+    }
+  }
+  EXPECT_GT(sides[static_cast<int>(zvmf_test::TopRoot::kAtMostLargest)], count / 4);
+  EXPECT_GT(sides[static_cast<int>(zvmf_test::TopRoot::kRoundsToLargest)], count / 100);
+  EXPECT_GT(sides[static_cast<int>(zvmf_test::TopRoot::kRoundsToInfinity)], count / 4);
+  EXPECT_EQ(sides[static_cast<int>(zvmf_test::TopRoot::kNone)], 0);
+  EXPECT_EQ(undecided, 0);
+}
+
+// The family beside the smallest doubles puts exact roots that round to normal doubles, to
+// subnormal ones and to zero.
+TEST(RangeEndFamilies, RootsBesideTheSmallestDoublesRoundEveryWay) {
+  const int count = EquationsPerCategory();
+  int normal = 0, subnormal = 0, zero = 0;
+  for (const Coefficients& c : zvmf_test::DrawEquations(zvmf_test::kRangeEndFamilies[1], count)) {
+    const QuadraticReference reference = zvmf_test::SolveQuadraticReference(c.c0, c.c1, c.c2);
+    const double smaller = std::fabs(reference.x1.rounded) < std::fabs(reference.x2.rounded)
+                               ? reference.x1.rounded
+                               : reference.x2.rounded;
+    if (smaller == 0.0) {
+      ++zero;
+    } else if (std::isnormal(smaller)) {
+      ++normal;
+    } else {
+      ++subnormal;
+    }
+  }
+  EXPECT_GT(normal, count / 8);
+  EXPECT_GT(subnormal, count / 4);
+  EXPECT_GT(zero, count / 100);
 }
 
 }  // namespace

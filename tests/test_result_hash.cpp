@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <cinttypes>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ctb_assertion.h"
 #include "support/double_bits.h"
@@ -61,11 +63,13 @@ class Fnv1a64 {
 };
 
 // Feeds results into the hash. Out-parameters are set to kUntouchedBits and kUntouchedCount before
-// each call, and an untouched root is hashed as a token of its own. NaNs are hashed as one token:
-// IEEE 754 leaves the payload and sign of a NaN that an operation propagates unspecified, and
-// compilers may swap the operands of + and
-// *, which picks the other operand's payload. Every other result is hashed bit for bit, signs of
-// zeros included.
+// each call, and an untouched root is hashed as a token of its own. NaNs are hashed as one token,
+// because CI compares this hash across compilers, CPUs and emulators: IEEE 754 leaves the payload
+// and sign of the NaN that an operation on two NaNs returns unspecified, and they differ in which
+// operand's they pick. x86-64 hardware returns the first operand's, but compilers may swap the
+// operands of + and *, and qemu-x86_64 7.2 returns the one with the larger significand (for the
+// division of two NaNs, for example, which the linear solver does for c0 = c1 = NaN). Every
+// other result is hashed bit for bit, signs of zeros included.
 class ResultHasher {
  public:
   void Add(bool result) { hash_.AddByte(result ? 1 : 0); }
@@ -285,14 +289,42 @@ void HashEveryOperation(ResultHasher& hash, const Inputs& inputs, Tally& tally) 
 constexpr std::uint64_t kInputSeed = 0x5A564D46u;  // "ZVMF"
 constexpr int kInputCount = 1 << 16;
 
+// NaNs of both signs, quiet and signaling, with different payloads.
+constexpr std::uint64_t kNanBits[] = {0x7FF8000000000000u, 0xFFF8000000000000u,
+                                      0x7FF80000DEADBEEFu, 0xFFFC000000000123u,
+                                      0x7FF0000000000ABCu, 0xFFF4000000C0FFEEu};
+
+// Every ordered pair of two different NaNs as the first two inputs (a and b, and c0 and c1), and
+// again as the last two (the tolerances, and c0 and c1 of the second linear equation): the
+// operations on two NaN operands, whose result is one of the two payloads, whichever the machine
+// picks.
+std::vector<Inputs> TwoNanInputs() {
+  std::vector<Inputs> inputs;
+  for (const std::uint64_t first : kNanBits) {
+    for (const std::uint64_t second : kNanBits) {
+      if (first == second) continue;
+      inputs.push_back(
+          {{from_bits(first), from_bits(second), from_bits(second), from_bits(first)}});
+    }
+  }
+  return inputs;
+}
+
+// The fixed input set: kInputCount drawn inputs, then the two-NaN ones.
+template <typename Visit>
+void ForEachInput(Visit visit) {
+  SplitMix64 random(kInputSeed);
+  for (int i = 0; i < kInputCount; ++i) visit(DrawInputs(random));
+  for (const Inputs& inputs : TwoNanInputs()) visit(inputs);
+}
+
 // The hash of every result over the fixed input set, computed with the hook in `hook`.
 std::uint64_t HashEveryResult(ctb_assertion_handler_type hook, Tally& tally) {
   failed_checks = 0;
-  SplitMix64 random(kInputSeed);
   ResultHasher hash;
   {
     const ScopedHook installed(hook);
-    for (int i = 0; i < kInputCount; ++i) HashEveryOperation(hash, DrawInputs(random), tally);
+    ForEachInput([&](const Inputs& inputs) { HashEveryOperation(hash, inputs, tally); });
   }
   tally.failed_checks = failed_checks;
   return hash.value();
@@ -318,6 +350,32 @@ TEST(ResultHashTools, Fnv1a64GivesThePublishedHashes) {
     for (const char byte : c.text) hash.AddByte(static_cast<std::uint8_t>(byte));
     EXPECT_EQ(hash.value(), c.hash) << '"' << c.text << '"';
   }
+}
+
+// Every NaN gives the same hash, whatever its sign, payload or quiet bit; the untouched sentinel,
+// itself a NaN, and numbers give others.
+TEST(ResultHashTools, HasherHashesEveryNanAlike) {
+  const auto hash_of = [](double result) {
+    ResultHasher hash;
+    hash.Add(result);
+    return hash.value();
+  };
+  const std::uint64_t nan_hash = hash_of(from_bits(kNanBits[0]));
+  for (const std::uint64_t nan : kNanBits) EXPECT_EQ(hash_of(from_bits(nan)), nan_hash) << nan;
+  EXPECT_NE(hash_of(from_bits(kUntouchedBits)), nan_hash);
+  EXPECT_NE(hash_of(kInf), nan_hash);
+  EXPECT_NE(hash_of(0.0), hash_of(-0.0));
+}
+
+// The input set holds operations on two NaNs of different payloads, whose raw result depends on
+// which operand the machine propagates, so that the hash needs the canonicalisation above.
+TEST(ResultHash, InputsIncludeTwoNanOperandsWithDifferentPayloads) {
+  int pairs = 0;
+  ForEachInput([&](const Inputs& inputs) {
+    const double a = inputs.v[0], b = inputs.v[1];
+    if (std::isnan(a) && std::isnan(b) && bits(a) != bits(b)) ++pairs;
+  });
+  EXPECT_GE(pairs, 30);
 }
 
 // A failed check changes no result, so the hash is the same with a hook installed; the line this

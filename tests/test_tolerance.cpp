@@ -188,6 +188,8 @@ const MeasureCase kMeasureCases[] = {
     {"NaN first", kNaN, 1.0, kNaN, kNaN, kNaN},
     {"NaN second", 1.0, kNaN, kNaN, kNaN, kNaN},
     {"NaN both", kNaN, -kNaN, kNaN, kNaN, kNaN},
+    {"NaN against a zero reference", kNaN, 0.0, kNaN, kNaN, kNaN},
+    {"zero and an infinity", 0.0, kInf, kInf, kNaN, kNaN},
 };
 
 TEST(DeviationMeasures, MatchTheTable) {
@@ -273,6 +275,13 @@ const ToleranceCase kToleranceCases[] = {
     {"infinite reference", 1.0, kInf, 1.0, kInf, false, false},
     {"overflowing difference", 1e308, -1e308, 1e308, 1e300, false, false},
     {"overflowing difference, infinite ta", 1e308, -1e308, kInf, 0.0, true, true},
+
+    // Against a zero reference the error measure is +inf, which an infinite tr accepts; a zero
+    // or NaN a gives NaN, which nothing accepts.
+    {"zero reference, infinite tr", 1.0, 0.0, 0.5, kInf, true, true},
+    {"zero reference, infinite a and tr", kInf, 0.0, 1.0, kInf, false, true},
+    {"zero reference, zero a, infinite tr", 0.0, 0.0, -1.0, kInf, false, false},
+    {"zero reference, NaN a, infinite tr", kNaN, 0.0, 1.0, kInf, false, false},
 
     // Broken tolerances change no result (the checks are covered below).
     {"negative ta, equal zeros: 0/0 fails", 0.0, 0.0, -1.0, 0.5, false, false},

@@ -1,5 +1,9 @@
 // Each version of the quadratic solver, scalar and batch, against the baseline scalar solver, bit
-// for bit: counts, root bits, unwritten roots and hook calls, with and without a hook. The versions
+// for bit: counts, root bits, unwritten roots and hook calls, with and without a hook; and at the
+// edges of its contract: roots beside the ends of the double range against the quad reference
+// (support/range_end_roots.h), never infinite where the exact root rounds to a finite double, and
+// the batch solver with its arrays in place, shifted and crossed (support/batch_layouts.h), whose
+// memory ends as the loop of the baseline solve leaves it. The versions
 // are the targets of the library's table on this processor, called directly, and the entry points
 // that the loader bound. A version runs only on a CPU that has its instructions; the others are
 // skipped and say so. CI runs the program natively and on emulated CPUs, so that every version
@@ -8,10 +12,13 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
+#include "support/batch_layouts.h"
 #include "support/case_names.h"
 #include "support/quadratic_outcomes.h"
 #include "support/quadratic_versions.h"
+#include "support/range_end_roots.h"
 
 namespace {
 
@@ -85,6 +92,31 @@ TEST_P(QuadraticVersionTest, BatchSolverGivesTheBaselineResultsForShortCounts) {
 
 TEST_P(QuadraticVersionTest, NoEquationsTouchesNoPointer) {
   GetParam().solve_batch(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+TEST_P(QuadraticVersionTest, RootsBesideTheEndsOfTheRangeKeepTheContract) {
+  constexpr int kEquationsPerFamily = 20000;
+  constexpr std::size_t kReported = 5;
+  for (const zvmf_test::RangeEndFamily& family : zvmf_test::kRangeEndFamilies) {
+    SCOPED_TRACE(family.name);
+    const std::vector<std::string> violations =
+        zvmf_test::RangeEndViolations(zvmf_test::DrawEquations(family, kEquationsPerFamily),
+                                      GetParam().solve, GetParam().solve_batch);
+    EXPECT_EQ(violations.size(), 0u);
+    for (std::size_t i = 0; i < violations.size() && i < kReported; ++i) {
+      ADD_FAILURE() << violations[i];
+    }
+  }
+}
+
+TEST_P(QuadraticVersionTest, BatchGivesTheLoopOfSolveInEveryLayout) {
+  for (const std::size_t count : zvmf_test::kLayoutEquationCounts) {
+    const Equations equations = zvmf_test::MixedPathEquations(count);
+    for (const zvmf_test::BatchLayout& layout : zvmf_test::kBatchLayouts) {
+      zvmf_test::ExpectBatchGivesTheLoopOfSolve(GetParam().solve_batch, baseline_, layout,
+                                                equations);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, QuadraticVersionTest,

@@ -129,19 +129,25 @@ inline Quad DoubleUlpAt(Quad v) {
 
 // Error of a computed double against a reference root, in units of DoubleUlpAt(root value). A
 // correctly rounded result scores at most 0.5 (plus about 2^-57 for the reference's own error).
-// Infinities: a computed +-inf scores 0 when the exact root lies beyond the largest double with the
-// same sign, and +inf otherwise; a finite result for a root beyond the largest double is measured
+// Infinities: a computed +-inf scores 0 when the exact root rounds to the same infinity (it lies
+// beyond DBL_MAX by half an ulp, 2^970, or more), and +inf otherwise, also for a root between
+// DBL_MAX and that threshold; a finite result for a root beyond the largest double is measured
 // from the root in units of 2^971. A NaN scores +inf. The sign of a zero is not measured.
 inline double UlpError(double computed, const ReferenceRoot& root) {
   const double unbounded = std::numeric_limits<double>::infinity();
   if (std::isnan(computed)) return unbounded;
-  if (std::isinf(computed)) {
-    const bool root_beyond_range = fabsq(root.value) > kQuadDoubleMax;
-    const bool same_sign = (computed > 0) == (root.value > 0);
-    return root_beyond_range && same_sign ? 0.0 : unbounded;
-  }
+  if (std::isinf(computed)) return computed == root.rounded ? 0.0 : unbounded;
   return static_cast<double>(fabsq(static_cast<Quad>(computed) - root.value) /
                              DoubleUlpAt(root.value));
+}
+
+// The quadratic solver's roots may overflow by their own error: where the exact root rounds to
+// +-inf but lies below 2^1024 (1 + 2^-50) in magnitude, the solver may return +-DBL_MAX for it
+// instead, which UlpError measures as several ulps. Whether `computed` is that stand-in.
+inline bool IsLargestDoubleForRootJustBeyond(double computed, const ReferenceRoot& root) {
+  const Quad just_beyond = scalbnq(1 + scalbnq(1, -50), 1024);
+  return std::fabs(computed) == DBL_MAX && std::isinf(root.rounded) &&
+         (computed > 0) == (root.value > 0) && fabsq(root.value) < just_beyond;
 }
 
 }  // namespace zvmf_test

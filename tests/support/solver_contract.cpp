@@ -48,13 +48,14 @@ void CheckFailedChecks(Violations& violations, int failed, int expected) {
                      expected);
 }
 
-// A root of two against its reference: within the bound, and a zero root, or a zero result, with
-// the sign of the reference's.
+// A root of two against its reference: within the bound (or the largest double for a root just
+// beyond it), and a zero root, or a zero result, with the sign of the reference's.
 double CheckRoot(Violations& violations, const char* which, double computed,
                  const ReferenceRoot& exact, double ulp_bound) {
   const double error = UlpError(computed, exact);
-  violations.Require(error <= ulp_bound, "%s root %a is %g ulps from %a (bound %g)", which,
-                     computed, error, exact.rounded, ulp_bound);
+  violations.Require(error <= ulp_bound || IsLargestDoubleForRootJustBeyond(computed, exact),
+                     "%s root %a is %g ulps from %a (bound %g)", which, computed, error,
+                     exact.rounded, ulp_bound);
   const bool zero_involved = computed == 0.0 || exact.value == 0;
   violations.Require(
       !zero_involved || (computed == 0.0 && std::signbit(computed) == std::signbit(exact.rounded)),
