@@ -50,9 +50,9 @@ class ZVMF_API ZvMfQuadraticEquation {
   // hook installed the same hook calls in element order, flushing subnormals or not and in every
   // rounding mode. That holds however the arrays overlap: in place (x1 == c0, x2 == c1,
   // x1 == x2, n laid over the start of a coefficient array), or otherwise, where element i then
-  // reads what the loop has written before it. Takes several equations at once on CPUs with AVX2
-  // (4) or AVX-512 (8), one at a time elsewhere, while a hook is installed, or where an output
-  // array overlaps another array other than in place; allocates nothing. Any alignment works, and
+  // reads what the loop has written before it. Takes 8 equations at once on CPUs with AVX-512
+  // and 4 on others, one at a time while a hook is installed or where an output array overlaps
+  // another array other than in place; allocates nothing. Any alignment works, and
   // count = 0 reads and writes nothing, so the pointers may then be null.
   static void solve_batch(std::size_t count, const double* c0, const double* c1, const double* c2,
                           int* n, double* x1, double* x2);

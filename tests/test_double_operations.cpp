@@ -305,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ZvMfDoubleScalr, GivesAQuietNanForEveryNan) {
   constexpr std::uint64_t kQuietBit = 0x0008000000000000;
   for (const std::uint64_t nan :
-       {kPositiveQuietNanBits, kX86DefaultNanBits, std::uint64_t{0x7FF0000000000001},
+       {kPositiveQuietNanBits, kNegativeQuietNanBits, std::uint64_t{0x7FF0000000000001},
         std::uint64_t{0xFFF4000000000000}}) {
     const double scaled = ZvMfDouble::scalr(from_bits(nan), 3);
     EXPECT_TRUE(std::isnan(scaled)) << std::hex << nan;
