@@ -1,7 +1,8 @@
 // Time per equation of ZvMfQuadraticEquation::solve against the textbook formula, GSL's
 // gsl_poly_solve_quadratic and Boost.Math's quadratic_roots, each over the same batches, and of
 // ZvMfQuadraticEquation::solve_batch against a plain loop of the textbook formula over the same
-// arrays and against that loop vectorised by the compiler for this CPU, with the fraction of correct results as the counter "correct".
+// arrays and against that loop vectorised by the compiler for this CPU, with the fraction of
+// correct results as the counter "correct".
 #include <benchmark/benchmark.h>
 
 #include <fstream>
