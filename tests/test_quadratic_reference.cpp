@@ -173,11 +173,11 @@ TEST(QuadReferenceTest, LargestDoubleStandsInOnlyForRootsJustBeyond) {
     Quad exact;
     bool stand_in;
   } cases[] = {
-      {"root_at_the_overflow_threshold", DBL_MAX, DBL_MAX + TwoTo(970), true},
+      {"root_at_the_overflow_threshold", DBL_MAX, kQuadDoubleMax + TwoTo(970), true},
       {"root_just_below_the_limit", DBL_MAX, just_beyond - TwoTo(950), true},
       {"negative_root_just_beyond", -DBL_MAX, -TwoTo(1024), true},
       {"root_at_the_limit", DBL_MAX, just_beyond, false},
-      {"root_that_rounds_to_largest_double", DBL_MAX, DBL_MAX + TwoTo(969), false},
+      {"root_that_rounds_to_largest_double", DBL_MAX, kQuadDoubleMax + TwoTo(969), false},
       {"opposite_sign", -DBL_MAX, TwoTo(1024), false},
       {"not_the_largest_double", 0x1.ffffffffffffep1023, TwoTo(1024), false},
       {"infinity", std::numeric_limits<double>::infinity(), TwoTo(1024), false},
@@ -333,7 +333,7 @@ TEST(RangeEndFamilies, RootsBesideTheLargestDoubleLieOnEverySide) {
   const int count = EquationsPerCategory();
   int sides[4] = {};
   int undecided = 0;
-  const Quad threshold = DBL_MAX + TwoTo(970);
+  const Quad threshold = kQuadDoubleMax + TwoTo(970);
   for (const Coefficients& c : zvmf_test::DrawEquations(zvmf_test::kRangeEndFamilies[0], count)) {
     ++sides[static_cast<int>(zvmf_test::ClassifyTopRoot(c))];
     const QuadraticReference reference = zvmf_test::SolveQuadraticReference(c.c0, c.c1, c.c2);

@@ -137,7 +137,7 @@ struct Neighbours {
 // v must be exact, or so close to exact that no double lies between the two.
 Neighbours NeighboursOf(Quad v) {
   const double nearest = static_cast<double>(v);
-  const Quad rounded = nearest;
+  const Quad rounded = static_cast<Quad>(nearest);
   if (rounded > v) return {std::nextafter(nearest, -kInf), nearest};
   if (rounded < v) return {nearest, std::nextafter(nearest, kInf)};
   return {nearest, nearest};
@@ -157,11 +157,13 @@ TEST_P(RoundingModeTest, EachRoundingOfTheMeasuresAndScalingGivesANeighbour) {
   std::vector<PossibleMeasures> possible;
   for (const ValuePair& p : pairs) {
     const Neighbours e = NeighboursOf(fabsq(Quad(p.a) - Quad(p.b)));
-    const Quad m = std::fmax(std::fabs(p.a), std::fabs(p.b));
-    const Quad reference = std::fabs(p.b);
-    possible.push_back({e, NeighboursOf(e.below / m), NeighboursOf(e.above / m),
-                        NeighboursOf(e.below / reference), NeighboursOf(e.above / reference),
-                        NeighboursOf(scalbnq(p.a, SubnormalScale(p.a)))});
+    const Quad m = static_cast<Quad>(std::fmax(std::fabs(p.a), std::fabs(p.b)));
+    const Quad reference = static_cast<Quad>(std::fabs(p.b));
+    possible.push_back({e, NeighboursOf(static_cast<Quad>(e.below) / m),
+                        NeighboursOf(static_cast<Quad>(e.above) / m),
+                        NeighboursOf(static_cast<Quad>(e.below) / reference),
+                        NeighboursOf(static_cast<Quad>(e.above) / reference),
+                        NeighboursOf(scalbnq(static_cast<Quad>(p.a), SubnormalScale(p.a)))});
   }
   const ScopedRoundingMode mode(GetParam().mode);
   for (std::size_t i = 0; i < pairs.size(); ++i) {

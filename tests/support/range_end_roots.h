@@ -55,7 +55,7 @@ inline Coefficients RootBesideTheLargestDouble(Random& random) {
   const int j = random.Int(-16, 16);
   const Quad fraction = Fraction(random);
   const double sign = random.Sign();
-  const Quad r1 = sign * scalbnq(scalbnq(1, 54) - j + fraction, 970);
+  const Quad r1 = static_cast<Quad>(sign) * scalbnq(scalbnq(1, 54) - j + fraction, 970);
   // Where r2 is below about 2^972, the large root is close to -c1 / c2, whose values near 2^1024
   // lie an ulp of c1 apart; larger ones spread it over every half ulp. Half of the equations take
   // those, the others an r2 anywhere. c0 = c2 r1 r2 and c1 stay finite with c2 r2 below 2^-2.
@@ -69,7 +69,7 @@ inline Coefficients RootBesideTheSmallestDoubles(Random& random) {
   // In units of 2^-1074: 2^52 is the smallest normal double.
   const Quad units = random.Bits() % 2 == 0 ? scalbnq(1, 52) + random.Int(-16, 15) + fraction
                                             : (random.Int(0, 15) + fraction) / 2;
-  const Quad r1 = sign * scalbnq(units, -1074);
+  const Quad r1 = static_cast<Quad>(sign) * scalbnq(units, -1074);
   // c0 = c2 r1 r2 normal: c2 r2 at least 2^-1022 / |r1|.
   return WithOtherRoot(random, r1, -1074, 1023, 60, 1020);
 }
@@ -82,7 +82,7 @@ inline TopRoot ClassifyTopRoot(const Coefficients& c) {
   for (const ReferenceRoot& root : {reference.x1, reference.x2}) {
     const Quad magnitude = fabsq(root.value);
     if (magnitude < scalbnq(1, 1023)) continue;
-    if (magnitude <= DBL_MAX) return TopRoot::kAtMostLargest;
+    if (magnitude <= kQuadDoubleMax) return TopRoot::kAtMostLargest;
     return std::isinf(root.rounded) ? TopRoot::kRoundsToInfinity : TopRoot::kRoundsToLargest;
   }
   return TopRoot::kNone;
