@@ -7,6 +7,8 @@
 #define ZVMF_TESTS_REFERENCE_QUAD_H
 
 #include <cfloat>
+#include <cstdio>
+#include <string>
 
 #if LDBL_MANT_DIG == 113
 
@@ -22,12 +24,28 @@ inline int ilogbq(long double v) { return std::ilogb(v); }
 inline long double scalbnq(long double v, int exponent) { return std::scalbn(v, exponent); }
 inline long double sqrtq(long double v) { return std::sqrt(v); }
 
+namespace zvmf_test {
+// v in hexadecimal, every digit of its significand.
+inline std::string QuadHex(Quad v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.28La", v);
+  return text;
+}
+}  // namespace zvmf_test
+
 #else
 
 #include <quadmath.h>
 
 namespace zvmf_test {
 using Quad = __float128;
+
+// v in hexadecimal, every digit of its significand.
+inline std::string QuadHex(Quad v) {
+  char text[64];
+  quadmath_snprintf(text, sizeof text, "%.28Qa", v);
+  return text;
+}
 }  // namespace zvmf_test
 
 #endif

@@ -11,8 +11,6 @@
 #ifndef ZVMF_TESTS_SUPPORT_RANGE_END_ROOTS_H
 #define ZVMF_TESTS_SUPPORT_RANGE_END_ROOTS_H
 
-#include <quadmath.h>
-
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -109,10 +107,8 @@ inline std::string RangeEndViolation(const Coefficients& c, int n, double x1, do
         sign_kept) {
       continue;
     }
-    char value[48];
-    quadmath_snprintf(value, sizeof value, "%.20Qa", exact.value);
-    std::snprintf(text, sizeof text, " root %a, exact %s (rounded %a): %g ulps;", computed, value,
-                  exact.rounded, error);
+    std::snprintf(text, sizeof text, " root %a, exact %s (rounded %a): %g ulps;", computed,
+                  QuadHex(exact.value).c_str(), exact.rounded, error);
     problems += text;
   }
   if (!(x1 <= x2)) problems += " roots out of order";
