@@ -166,6 +166,8 @@ ZVMF_STEP BitsOf<V> binary_exponent(V x) {
   using Bits = BitsOf<V>;
   const Bits magnitude_bits = as_bits(x) & splat<Bits>(kMagnitudeBits);
   const Bits biased = magnitude_bits >> kSignificandBits;
+  const MaskOf<V> subnormal_or_zero = eq(biased, splat<Bits>(0));
+  if (!any(subnormal_or_zero)) return biased - kExponentBias;
   // A subnormal's significand m lies below 2^52, so 2^52 + m is a double whose difference with
   // 2^52 is m exactly, a normal double with m's exponent. Normal numbers throughout, so a thread
   // that flushes subnormals computes the same.
@@ -173,7 +175,7 @@ ZVMF_STEP BitsOf<V> binary_exponent(V x) {
   const V significand = as_doubles(magnitude_bits | two_to_52) - 0x1p52;
   const Bits subnormal =
       (as_bits(significand) >> kSignificandBits) - kExponentBias + kSubnormalExponentOffset;
-  return select(eq(biased, splat<Bits>(0)), subnormal, biased - kExponentBias);
+  return select(subnormal_or_zero, subnormal, biased - kExponentBias);
 }
 
 // 2^n for n in [-1022, 1023]: a normal power of two, exactly.
@@ -250,6 +252,18 @@ ZVMF_STEP MaskOf<V> are_tame(V c0, V c1, V c2) {
   return ge(outside, Bits{});
 }
 
+// The roots of the lanes of `dominant`, whose linear term dominates: q = -c1 and two distinct
+// roots, of the coefficients as they are, kept as they are: nothing multiplies them by 2^0, which
+// turns a subnormal into zero where the thread flushes subnormals. The other lanes divide harmless
+// values.
+template <class V>
+ZVMF_STEP Roots<V> dominant_linear_term_roots(V c0, V c1, V c2, MaskOf<V> dominant) {
+  const V one = splat<V>(1.0);
+  const V q = select(dominant, -c1, one);
+  return roots_of_quotient(select(dominant, c0, one), select(dominant, c2, one),
+                           Quotient<V>{dominant, dominant, with_sign_of(q, one), q, q});
+}
+
 // The roots of finite equations with nonzero c2, tame or not, lane by lane: tame ones and c2 x^2 =
 // 0 as they are; those whose linear term dominates as quotients of the coefficients; the rest
 // scaled by powers of two into range, solved, and their roots scaled back. Scaling by powers of two
@@ -269,6 +283,9 @@ ZVMF_STEP Roots<V> roots_beyond_tame(V c0, V c1, V c2, MaskOf<V> tame, MaskOf<V>
   const Mask dominant =
       ~as_they_are & ~c1_is_zero &
       (c0_is_zero | gt(2 * (e1 - 1) - e0 - e2, splat<Bits>(kDominantLinearTermExponent)));
+  // One equation (and a block whose every lane is such) takes no rescaling: a branch where the
+  // scalar solver's dominant equations save the most.
+  if (all(dominant)) return dominant_linear_term_roots(c0, c1, c2, dominant);
   // Substitute x = 2^m y and multiply through by 2^k so that a0 lies in [1, 2) and a2 in [0.5, 2);
   // a1 then lies below 2^452, and where it turns tiny it is negligible against a0 a2. c2 x^2 = 0
   // needs no scaling: its double root +-0 meets no overflow.
@@ -297,15 +314,7 @@ ZVMF_STEP Roots<V> roots_beyond_tame(V c0, V c1, V c2, MaskOf<V> tame, MaskOf<V>
   roots.x1 = unscale_root(roots.x1, m);
   roots.x2 = unscale_root(roots.x2, m);
   if (any(dominant)) {
-    // The dominant lanes take q = -c1 and two distinct roots, of the coefficients as they are, and
-    // keep those roots, which may be subnormal, as they are: nothing multiplies them by 2^0, which
-    // turns a subnormal into zero where the thread flushes subnormals. They are quotients of their
-    // own, so that no choice between a value and its scaled self invites a compiler to multiply
-    // by 1. The other lanes divide harmless values.
-    const V q = select(dominant, -c1, one);
-    const Roots<V> dominant_roots =
-        roots_of_quotient(select(dominant, c0, one), select(dominant, c2, one),
-                          Quotient<V>{dominant, dominant, with_sign_of(q, one), q, q});
+    const Roots<V> dominant_roots = dominant_linear_term_roots(c0, c1, c2, dominant);
     roots.distinct = roots.distinct | dominant;
     roots.real = roots.real | dominant;
     roots.x1 = select(dominant, dominant_roots.x1, roots.x1);
