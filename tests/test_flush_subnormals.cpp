@@ -176,17 +176,26 @@ TEST_P(FlushSubnormalsTest, RootsOfFiniteCoefficientsComeBackInOrder) {
   }
 }
 
+// Whether the arithmetic reads x as zero. Out of line and through a volatile, so that the
+// comparison cannot move before the change of MXCSR, which the compiler does not see as its input.
+__attribute__((noinline)) bool ReadsAsZero(double x) {
+  const volatile double read = x;
+  return read == 0.0;
+}
+
 // c2 x^2 = 0 with a subnormal c2: a thread that reads subnormals as zero (DAZ) solves 0 = 0, every
 // x; otherwise the double root is +-0, the sign that c2's sign gives -0.5 c1 / c2, also where FTZ
-// would flush c2 scaled by anything.
+// would flush c2 scaled by anything. Whether DAZ is in effect is asked of the arithmetic itself,
+// since valgrind, for one, runs the program without it.
 TEST_P(FlushSubnormalsTest, OnlyASubnormalQuadraticTermGivesTheDoubleRootZero) {
-  const bool reads_subnormals_as_zero = (GetParam().mxcsr_bits & kDenormalsAreZero) != 0;
   for (const double c2 : {0x1p-1074, -0x1p-1074, 0x1.8p-1030}) {
     SCOPED_TRACE(testing::Message() << std::hexfloat << "c2 = " << c2);
     int n = 0;
     double x1 = 1.0, x2 = 1.0;
+    bool reads_subnormals_as_zero = false;
     {
       const ScopedFlush flush(GetParam().mxcsr_bits);
+      reads_subnormals_as_zero = ReadsAsZero(c2);
       ZvMfQuadraticEquation::solve(0.0, 0.0, c2, n, x1, x2);
     }
     if (reads_subnormals_as_zero) {

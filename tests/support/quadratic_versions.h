@@ -5,6 +5,7 @@
 #define ZVMF_TESTS_SUPPORT_QUADRATIC_VERSIONS_H
 
 #include <cstddef>
+#include <ostream>
 #include <vector>
 
 #include "quadratic/targets.h"
@@ -21,6 +22,10 @@ struct QuadraticVersion {
   void (*solve_batch)(std::size_t count, const double* c0, const double* c1, const double* c2,
                       int* n, double* x1, double* x2);
 };
+
+// GoogleTest would print a parameter it cannot print as its bytes, padding included; a version is
+// known by its name.
+inline void PrintTo(const QuadraticVersion& version, std::ostream* out) { *out << version.name; }
 
 // The table's versions, then "bound": ZvMfQuadraticEquation's own members, as the loader bound
 // them for this CPU.
