@@ -14,7 +14,6 @@
 #define ZVMF_QUADRATIC_ALGORITHM_H
 
 #include <cstdint>
-#include <limits>
 #include <type_traits>
 
 #include "quadratic/bits.h"
@@ -62,7 +61,7 @@ constexpr double kNegligibleLinearCoefficient = 0x1p-60;
 // Neither infinite nor NaN.
 template <class V>
 ZVMF_STEP MaskOf<V> is_finite(V v) {
-  return lt(magnitude(v), splat<V>(std::numeric_limits<double>::infinity()));
+  return lt(magnitude(v), splat<V>(kInfinity));
 }
 
 // x * y - p for p = x * y rounded, exactly, as long as the product neither overflows nor
@@ -221,14 +220,14 @@ constexpr std::int64_t kOverflowExponent = 1024;  // 2^1024: the first magnitude
 template <class V>
 ZVMF_STEP V unscale_root(V y, BitsOf<V> m) {
   const V x = times_power_of_two(y, m);
-  const MaskOf<V> overflowed = eq(magnitude(x), splat<V>(std::numeric_limits<double>::infinity()));
+  const MaskOf<V> overflowed = eq(magnitude(x), splat<V>(kInfinity));
   if (__builtin_expect(!any(overflowed), 1)) return x;
   // The rescaled coefficients keep y finite (below 2^455), so m >= 1 where x overflowed, and
   // y 2^(m - 1024) is exact there.
   const V beyond =
       magnitude(times_power_of_two(y, select(overflowed, m - kOverflowExponent, BitsOf<V>{})));
   return select(overflowed & le(beyond, splat<V>(kLargestOverflowOfAFiniteRoot)),
-                with_sign_of(y, splat<V>(std::numeric_limits<double>::max())), x);
+                with_sign_of(y, splat<V>(kLargestDouble)), x);
 }
 
 // Where all three coefficients are tame, c2 nonzero. Read from the bit patterns of the magnitudes

@@ -1,5 +1,6 @@
 // Bit patterns of binary64 that the quadratic solver's steps read and build. Private to the
-// library.
+// library, and of internal linkage like the operations: each compilation keeps its own copy,
+// compiled for its own instruction set.
 #ifndef ZVMF_QUADRATIC_BITS_H
 #define ZVMF_QUADRATIC_BITS_H
 
@@ -7,6 +8,7 @@
 #include <cstring>
 
 namespace zvmf_quadratic {
+namespace {
 
 constexpr std::int64_t kSignBit = INT64_MIN;
 constexpr std::int64_t kMagnitudeBits = INT64_MAX;
@@ -17,6 +19,10 @@ constexpr std::int64_t kLowestNormalExponent = -1022;
 constexpr std::int64_t kHighestNormalExponent = 1023;
 // A subnormal x is m * 2^-1074 with m its significand field.
 constexpr std::int64_t kSubnormalExponentOffset = -1074;
+// Constants rather than std::numeric_limits, whose members a compilation without optimisation
+// would call out of line: one copy of them, compiled for whichever target the linker kept.
+constexpr double kInfinity = __builtin_inf();
+constexpr double kLargestDouble = 0x1.fffffffffffffp1023;
 
 inline std::int64_t bits_of(double v) {
   std::int64_t bits;
@@ -30,6 +36,7 @@ inline double double_of(std::int64_t bits) {
   return v;
 }
 
+}  // namespace
 }  // namespace zvmf_quadratic
 
 #endif  // ZVMF_QUADRATIC_BITS_H

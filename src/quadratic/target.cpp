@@ -10,7 +10,6 @@
 // calls whichever version runs.
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 
 #include "quadratic/operations_pair.h"
 #define ZVMF_VECTOR_LANES ZVMF_QUADRATIC_LANES
@@ -94,7 +93,8 @@ bool overlaps_other_than_in_place(std::size_t count, const double* c0, const dou
   const Bytes counts = bytes(n, sizeof *n), roots1 = bytes(x1, sizeof *x1),
               roots2 = bytes(x2, sizeof *x2);
   bool other = overlap(counts, roots1) || overlap(counts, roots2) || shifted(roots1, roots2);
-  for (const double* c : {c0, c1, c2}) {
+  const double* const coefficient_arrays[] = {c0, c1, c2};
+  for (const double* c : coefficient_arrays) {
     const Bytes coefficients = bytes(c, sizeof *c);
     other = other || shifted(counts, coefficients) || shifted(roots1, coefficients) ||
             shifted(roots2, coefficients);
