@@ -296,20 +296,20 @@ ZVMF_STEP Roots<V> roots_beyond_tame(V c0, V c1, V c2, MaskOf<V> tame, MaskOf<V>
   const Mask negligible_linear = rescaled & ~c1_is_zero &
                                  lt(scaled_e1, splat<Bits>(kNegligibleLinearExponent)) &
                                  ge(scaled_e1, splat<Bits>(kSmallestSignedLinearExponent));
-  // The discriminant of the dominant lanes and those of `elsewhere` is that of -1 + y^2 = 0, a
-  // harmless stand-in.
+  // The dominant lanes and those of `elsewhere` solve -1 + y^2 = 0 instead, a harmless stand-in.
   const Mask stand_in = dominant | elsewhere;
-  const V a0 = times_power_of_two(c0, k);
-  const V a1 = select(negligible_linear, with_sign_of(c1, splat<V>(kNegligibleLinearCoefficient)),
-                      times_power_of_two(c1, k + m));
+  const V a0 = select(stand_in, splat<V>(-1.0), times_power_of_two(c0, k));
+  const V a1 =
+      select(stand_in, zero,
+             select(negligible_linear, with_sign_of(c1, splat<V>(kNegligibleLinearCoefficient)),
+                    times_power_of_two(c1, k + m)));
   // c2 x^2 = 0 has the double root -0.5 c1 / c2 = +-0, whose sign c2's sign alone decides: c2 is
   // taken as +-1, not multiplied by 2^0, which turns a subnormal c2 into zero where the thread
   // flushes subnormal results.
   const V a2 =
-      select(only_quadratic_term, with_sign_of(c2, one), times_power_of_two(c2, k + 2 * m));
-  const Quotient<V> quotient = reduced_quotient<Path>(
-      select(stand_in, splat<V>(-1.0), a0), select(stand_in, zero, a1), select(stand_in, one, a2));
-  Roots<V> roots = roots_of_quotient(a0, a2, quotient);
+      select(stand_in, one,
+             select(only_quadratic_term, with_sign_of(c2, one), times_power_of_two(c2, k + 2 * m)));
+  Roots<V> roots = reduced_roots<Path>(a0, a1, a2);
   roots.x1 = unscale_root(roots.x1, m);
   roots.x2 = unscale_root(roots.x2, m);
   if (any(dominant)) {
