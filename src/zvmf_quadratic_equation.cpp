@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "quadratic/operations_pair.h"
+#include "quadratic/operations_scalar.h"
 // The operations come first: the algorithm's templates find them by name.
 #include "quadratic/algorithm.h"
 #include "quadratic/targets.h"
@@ -28,8 +28,8 @@ struct Checked {
     ZVMF_CHECK(ZvMfDouble::is_finite(c1));
     ZVMF_CHECK(ZvMfDouble::is_finite(c2));
   }
-  static Pair discriminant(Pair a, Pair b, Pair c) {
-    return pair_of(discriminant_with_checks(a[0], b[0], c[0]));
+  static double discriminant(double a, double b, double c) {
+    return discriminant_with_checks(a, b, c);
   }
   // Reads the roots back from the out-parameters: where x1 and x2 are one variable, it fails.
   static void check_root_order(const double& x1, const double& x2) { ZVMF_CHECK(x2 > x1); }
@@ -39,7 +39,7 @@ double discriminant_with_checks(double a, double b, double c) {
   ZVMF_CHECK(ZvMfDouble::is_finite(a));
   ZVMF_CHECK(ZvMfDouble::is_finite(b));
   ZVMF_CHECK(ZvMfDouble::is_finite(c));
-  return corrected_discriminant<Checked>(pair_of(a), pair_of(b), pair_of(c))[0];
+  return corrected_discriminant<Checked>(a, b, c);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The quadratic solver's algorithm, written once over lanes: each function solves one equation a
-// lane, and is instantiated for the scalar solver, whose equation fills both lanes of a pair
-// (operations_pair.h), and for the lanes of the batch solver's operations file. Include it after
-// the operations it is used with.
+// lane, and is instantiated for the scalar solver, one lane of plain doubles (operations_scalar.h),
+// and for the lanes of the batch solver's operations file. Include it after the operations it is
+// used with.
 //
 // Path, the solver path that instantiates the steps, says how the discriminant's rounding errors
 // are formed and which checks run:
@@ -14,7 +14,6 @@
 #define ZVMF_QUADRATIC_ALGORITHM_H
 
 #include <cstdint>
-#include <type_traits>
 
 #include "quadratic/bits.h"
 #include "zvmf_linear_equation.h"
@@ -96,7 +95,7 @@ ZVMF_STEP V corrected_discriminant(V a, V b, V c) {
   const MaskOf<V> cancels = gt(q + p, 3.0 * magnitude(d));
   // Over lanes with fused multiply-subtracts the correction costs less than a mispredicted branch;
   // one equation at a time, or with splitting, it is skipped where no lane needs it.
-  if (!Path::kFusedMultiplyAdd || std::is_same<V, Pair>::value) {
+  if (!Path::kFusedMultiplyAdd || LaneTypes<V>::kLanes == 1) {
     if (!any(cancels)) return d;
   }
   // p and q now lie within a factor 2 of each other, so d is exact, and adding the exact rounding
@@ -127,7 +126,6 @@ struct Quotient {
   MaskOf<V> real;      // D >= 0
   V sign;  // sign(B) as +-1, -0.0 counting as non-negative: the sign of q where distinct
   V q;
-  V divisor;  // q where distinct, 1 elsewhere: a0 / divisor is harmless where its root is unused
 };
 
 template <class Path, class V>
@@ -139,19 +137,27 @@ ZVMF_STEP Quotient<V> reduced_quotient(V a0, V a1, V a2) {
   // b + 0.0 turns -0.0 into +0.0 (b is not NaN where d > 0).
   const V sign = with_sign_of(b + 0.0, one);
   const V q = with_sign_of(sign, sqrt_of_positive(d)) + b;
-  return {distinct, distinct | eq(d, zero), sign, select(distinct, q, b), select(distinct, q, one)};
+  return {distinct, distinct | eq(d, zero), sign, select(distinct, q, b)};
 }
 
-// The roots a0 / q and q / a2, in ascending order.
+// {n1 / d1, n2 / d2} where in_order is set, {n2 / d2, n1 / d1} elsewhere. An operations file may
+// give a form of its own for its lane type.
+template <class V>
+ZVMF_STEP LanePair<V> quotients_in_order(MaskOf<V> in_order, V n1, V d1, V n2, V d2) {
+  const V first = n1 / d1, second = n2 / d2;
+  return {select(in_order, first, second), select(in_order, second, first)};
+}
+
+// The roots a0 / q and q / a2, in ascending order; where D = 0, the double root q / a2 twice.
 template <class V>
 ZVMF_STEP Roots<V> roots_of_quotient(V a0, V a2, const Quotient<V>& quotient) {
-  const V by_q = a0 / quotient.divisor;
-  const V by_a2 = quotient.q / a2;
   // a0 / q is the smaller root exactly when q and a2 have the same sign.
   const MaskOf<V> by_q_first =
       quotient.distinct & eq(with_sign_of(a2, splat<V>(1.0)), quotient.sign);
-  return {quotient.distinct, quotient.real, select(by_q_first, by_q, by_a2),
-          select(by_q_first, by_a2, select(quotient.distinct, by_q, by_a2))};
+  const LanePair<V> roots =
+      quotients_in_order(by_q_first, select(quotient.distinct, a0, quotient.q),
+                         select(quotient.distinct, quotient.q, a2), quotient.q, a2);
+  return {quotient.distinct, quotient.real, roots.first, roots.second};
 }
 
 template <class Path, class V>
@@ -260,7 +266,7 @@ ZVMF_STEP Roots<V> dominant_linear_term_roots(V c0, V c1, V c2, MaskOf<V> domina
   const V one = splat<V>(1.0);
   const V q = select(dominant, -c1, one);
   return roots_of_quotient(select(dominant, c0, one), select(dominant, c2, one),
-                           Quotient<V>{dominant, dominant, with_sign_of(q, one), q, q});
+                           Quotient<V>{dominant, dominant, with_sign_of(q, one), q});
 }
 
 // The roots of finite equations with nonzero c2, tame or not, lane by lane: tame ones and c2 x^2 =
@@ -325,14 +331,14 @@ ZVMF_STEP Roots<V> roots_beyond_tame(V c0, V c1, V c2, MaskOf<V> tame, MaskOf<V>
 // Stores one equation's roots, from lane 0, as the solver's contract says: n always, the roots
 // only where real, then the order check of distinct roots, read back from the out-parameters.
 template <class Path>
-ZVMF_STEP void store_roots(const Roots<Pair>& roots, int& n, double& x1, double& x2) {
+ZVMF_STEP void store_roots(const Roots<double>& roots, int& n, double& x1, double& x2) {
   if (!all(roots.real)) {
     n = 0;
     return;
   }
   n = 2;
-  x1 = roots.x1[0];
-  x2 = roots.x2[0];
+  x1 = roots.x1;
+  x2 = roots.x2;
   if (all(roots.distinct)) Path::check_root_order(x1, x2);
 }
 
@@ -345,24 +351,22 @@ __attribute__((noinline, flatten)) void solve_beyond_tame(double c0, double c1, 
     ZvMfLinearEquation::solve(c0, c1, n, x1);
     return;
   }
-  const Pair a0 = pair_of(c0), a1 = pair_of(c1), a2 = pair_of(c2);
-  if (!all(is_finite(a0) & is_finite(a1) & is_finite(a2))) {
+  if (!all(is_finite(c0) & is_finite(c1) & is_finite(c2))) {
     // Non-finite coefficients flow through the arithmetic unscaled.
-    store_roots<Path>(reduced_roots<Path>(a0, a1, a2), n, x1, x2);
+    store_roots<Path>(reduced_roots<Path>(c0, c1, c2), n, x1, x2);
     return;
   }
-  const MaskOf<Pair> none = {};
-  store_roots<Path>(roots_beyond_tame<Path>(a0, a1, a2, none, none), n, x1, x2);
+  const Truth none = {false};
+  store_roots<Path>(roots_beyond_tame<Path>(c0, c1, c2, none, none), n, x1, x2);
 }
 
-// The scalar solver: c0 + c1 x + c2 x^2 = 0 with the checks of Path, in both lanes of a pair.
+// The scalar solver: c0 + c1 x + c2 x^2 = 0 with the checks of Path.
 template <class Path>
 __attribute__((always_inline)) inline void solve_one(double c0, double c1, double c2, int& n,
                                                      double& x1, double& x2) {
   Path::check_coefficients(c0, c1, c2);
-  const Pair a0 = pair_of(c0), a1 = pair_of(c1), a2 = pair_of(c2);
-  if (__builtin_expect(all(are_tame(a0, a1, a2)), 1)) {
-    store_roots<Path>(reduced_roots<Path>(a0, a1, a2), n, x1, x2);
+  if (__builtin_expect(all(are_tame(c0, c1, c2)), 1)) {
+    store_roots<Path>(reduced_roots<Path>(c0, c1, c2), n, x1, x2);
   } else {
     solve_beyond_tame<Path>(c0, c1, c2, n, x1, x2);
   }

@@ -16,6 +16,13 @@ namespace {
 template <class V>
 struct LaneTypes;
 
+// Two values a lane.
+template <class V>
+struct LanePair {
+  V first;
+  V second;
+};
+
 // The doubles at p, any alignment, in the lanes of V.
 template <class V>
 V load(const double* p) {

@@ -20,14 +20,8 @@ inline unsigned lane_set(VectorMask m) {
   for (int j = 0; j < ZVMF_VECTOR_LANES; ++j) set |= (m.lanes[j] != 0 ? 1u : 0u) << j;
   return set;
 }
-#if ZVMF_VECTOR_LANES == 2
-// Two lanes are the scalar solver's pair, whose lanes hold the same equation: lane 0 tells.
-inline bool any(VectorMask m) { return m.lanes[0] != 0; }
-inline bool all(VectorMask m) { return m.lanes[0] != 0; }
-#else
 inline bool any(VectorMask m) { return lane_set(m) != 0; }
 inline bool all(VectorMask m) { return lane_set(m) == (1u << ZVMF_VECTOR_LANES) - 1; }
-#endif
 
 // sqrt(x) where x > 0, +0 elsewhere (NaN included): no square root of a negative number is taken.
 inline Doubles sqrt_of_positive(Doubles x) {

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "quadratic/operations_pair.h"
+#include "quadratic/operations_scalar.h"
 #define ZVMF_VECTOR_LANES ZVMF_QUADRATIC_LANES
 #include ZVMF_QUADRATIC_OPERATIONS
 #undef ZVMF_VECTOR_LANES
