@@ -208,6 +208,41 @@ TEST_P(FlushSubnormalsTest, OnlyASubnormalQuadraticTermGivesTheDoubleRootZero) {
   }
 }
 
+// Equations of normal coefficients whose linear term dominates so far that their smaller root,
+// c0 / -c1, is subnormal, each in a block beside equations that are rescaled. A thread that reads
+// subnormals as zero but keeps subnormal results (DAZ alone) gets that root as the unflushed
+// solvers give it, the correctly rounded one: nothing multiplies it by 2^0 after the division,
+// which would read it as zero.
+TEST_P(FlushSubnormalsTest, DominantLinearTermKeepsItsSubnormalRoot) {
+  if ((GetParam().mxcsr_bits & kFlushToZero) != 0) {
+    GTEST_SKIP() << "FTZ flushes the subnormal root itself";
+  }
+  Equations equations;
+  for (int i = 0; i < 16; ++i) {
+    if (i % 2 == 0) {
+      equations.Add(0x1.8p-1000, i % 4 == 0 ? 0x1p70 : -0x1p70, 1.0 + i);
+    } else {
+      equations.Add(0x1.4p-300, -0x1.2p-150 * i, 0x1p-300);
+    }
+  }
+  const auto unflushed = zvmf_test::SolveEach(&ZvMfQuadraticEquation::solve, equations, false);
+  for (std::size_t i = 0; i < equations.size(); i += 2) {
+    const auto reference =
+        zvmf_test::SolveQuadraticReference(equations.c0[i], equations.c1[i], equations.c2[i]);
+    const std::uint64_t small_root = equations.c1[i] > 0 ? unflushed[i].x2 : unflushed[i].x1;
+    const double reference_root = equations.c1[i] > 0 ? reference.x2.rounded : reference.x1.rounded;
+    ASSERT_EQ(unflushed[i].n, 2);
+    ASSERT_TRUE(std::fpclassify(reference_root) == FP_SUBNORMAL) << std::hexfloat << reference_root;
+    EXPECT_EQ(small_root, bits(reference_root)) << std::hexfloat << reference_root;
+  }
+  const ScopedFlush flush(GetParam().mxcsr_bits);
+  zvmf_test::ExpectSameOutcomes(
+      equations, unflushed, zvmf_test::SolveEach(&ZvMfQuadraticEquation::solve, equations, false));
+  zvmf_test::ExpectSameOutcomes(
+      equations, unflushed,
+      zvmf_test::SolveBatch(&ZvMfQuadraticEquation::solve_batch, equations, 0, false));
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, FlushSubnormalsTest, testing::ValuesIn(kFlushModes), NameMember());
 
 }  // namespace

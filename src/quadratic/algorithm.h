@@ -219,21 +219,24 @@ constexpr double kLargestOverflowOfAFiniteRoot = 1.0 + 0x1p-52;
 constexpr std::int64_t kOverflowExponent = 1024;  // 2^1024: the first magnitude beyond the doubles
 
 // x = y 2^m: a root of the equation from the root y of the rescaled one, exactly wherever x is
-// normal. Where x overflows although the exact root rounds to a finite double (the error of y has
-// carried it over the top), it is the largest double instead of infinity, so such a root never
-// comes back infinite. An exact root that rounds to infinity may come back as the largest double
-// too, within the error of y; any other overflow stays infinite.
+// normal; y itself in the lanes of `kept`, which nothing multiplies by 2^0: that turns a subnormal
+// into zero where the thread flushes subnormals. Where x overflows although the exact root rounds
+// to a finite double (the error of y has carried it over the top), it is the largest double
+// instead of infinity, so such a root never comes back infinite. An exact root that rounds to
+// infinity may come back as the largest double too, within the error of y; any other overflow
+// stays infinite.
 template <class V>
-ZVMF_STEP V unscale_root(V y, BitsOf<V> m) {
+ZVMF_STEP V unscale_root(V y, BitsOf<V> m, MaskOf<V> kept) {
   const V x = times_power_of_two(y, m);
-  const MaskOf<V> overflowed = eq(magnitude(x), splat<V>(kInfinity));
-  if (__builtin_expect(!any(overflowed), 1)) return x;
+  const MaskOf<V> overflowed = ~kept & eq(magnitude(x), splat<V>(kInfinity));
+  if (__builtin_expect(!any(overflowed), 1)) return select(kept, y, x);
   // The rescaled coefficients keep y finite (below 2^455), so m >= 1 where x overflowed, and
   // y 2^(m - 1024) is exact there.
   const V beyond =
       magnitude(times_power_of_two(y, select(overflowed, m - kOverflowExponent, BitsOf<V>{})));
-  return select(overflowed & le(beyond, splat<V>(kLargestOverflowOfAFiniteRoot)),
-                with_sign_of(y, splat<V>(kLargestDouble)), x);
+  return select(kept, y,
+                select(overflowed & le(beyond, splat<V>(kLargestOverflowOfAFiniteRoot)),
+                       with_sign_of(y, splat<V>(kLargestDouble)), x));
 }
 
 // Where all three coefficients are tame, c2 nonzero. Read from the bit patterns of the magnitudes
@@ -257,16 +260,15 @@ ZVMF_STEP MaskOf<V> are_tame(V c0, V c1, V c2) {
   return ge(outside, Bits{});
 }
 
-// The roots of the lanes of `dominant`, whose linear term dominates: q = -c1 and two distinct
-// roots, of the coefficients as they are, kept as they are: nothing multiplies them by 2^0, which
-// turns a subnormal into zero where the thread flushes subnormals. The other lanes divide harmless
-// values.
+// The quotient of the lanes of `dominant`, whose linear term dominates: q = -c1, with two distinct
+// roots c0 / q and q / c2 of the coefficients as they are; `other` in the other lanes.
 template <class V>
-ZVMF_STEP Roots<V> dominant_linear_term_roots(V c0, V c1, V c2, MaskOf<V> dominant) {
-  const V one = splat<V>(1.0);
-  const V q = select(dominant, -c1, one);
-  return roots_of_quotient(select(dominant, c0, one), select(dominant, c2, one),
-                           Quotient<V>{dominant, dominant, with_sign_of(q, one), q});
+ZVMF_STEP Quotient<V> with_dominant_linear_term(V c1, MaskOf<V> dominant,
+                                                const Quotient<V>& other) {
+  const V q = -c1;
+  return {other.distinct | dominant, other.real | dominant,
+          select(dominant, with_sign_of(q, splat<V>(1.0)), other.sign),
+          select(dominant, q, other.q)};
 }
 
 // The roots of finite equations with nonzero c2, tame or not, lane by lane: tame ones and c2 x^2 =
@@ -290,7 +292,9 @@ ZVMF_STEP Roots<V> roots_beyond_tame(V c0, V c1, V c2, MaskOf<V> tame, MaskOf<V>
       (c0_is_zero | gt(2 * (e1 - 1) - e0 - e2, splat<Bits>(kDominantLinearTermExponent)));
   // One equation (and a block whose every lane is such) takes no rescaling: a branch where the
   // scalar solver's dominant equations save the most.
-  if (all(dominant)) return dominant_linear_term_roots(c0, c1, c2, dominant);
+  if (all(dominant)) {
+    return roots_of_quotient(c0, c2, with_dominant_linear_term(c1, dominant, Quotient<V>{}));
+  }
   // Substitute x = 2^m y and multiply through by 2^k so that a0 lies in [1, 2) and a2 in [0.5, 2);
   // a1 then lies below 2^452, and where it turns tiny it is negligible against a0 a2. c2 x^2 = 0
   // needs no scaling: its double root +-0 meets no overflow.
@@ -315,20 +319,16 @@ ZVMF_STEP Roots<V> roots_beyond_tame(V c0, V c1, V c2, MaskOf<V> tame, MaskOf<V>
   const V a2 =
       select(stand_in, one,
              select(only_quadratic_term, with_sign_of(c2, one), times_power_of_two(c2, k + 2 * m)));
-  Roots<V> roots = reduced_roots<Path>(a0, a1, a2);
-  roots.x1 = unscale_root(roots.x1, m);
-  roots.x2 = unscale_root(roots.x2, m);
-  if (any(dominant)) {
-    const Roots<V> dominant_roots = dominant_linear_term_roots(c0, c1, c2, dominant);
-    roots.distinct = roots.distinct | dominant;
-    roots.real = roots.real | dominant;
-    roots.x1 = select(dominant, dominant_roots.x1, roots.x1);
-    roots.x2 = select(dominant, dominant_roots.x2, roots.x2);
-  }
+  // The dominant lanes take their quotient, and their roots, from the coefficients as they are.
+  const Quotient<V> quotient =
+      with_dominant_linear_term(c1, dominant, reduced_quotient<Path>(a0, a1, a2));
+  Roots<V> roots = roots_of_quotient(select(dominant, c0, a0), select(dominant, c2, a2), quotient);
+  roots.x1 = unscale_root(roots.x1, m, dominant);
+  roots.x2 = unscale_root(roots.x2, m, dominant);
   return roots;
 }
 
-// Stores one equation's roots, from lane 0, as the solver's contract says: n always, the roots
+// Stores one equation's roots as the solver's contract says: n always, the roots
 // only where real, then the order check of distinct roots, read back from the out-parameters.
 template <class Path>
 ZVMF_STEP void store_roots(const Roots<double>& roots, int& n, double& x1, double& x2) {
