@@ -136,8 +136,12 @@ ZVMF_STEP Quotient<V> reduced_quotient(V a0, V a1, V a2) {
   const MaskOf<V> distinct = gt(d, zero);
   // b + 0.0 turns -0.0 into +0.0 (b is not NaN where d > 0).
   const V sign = with_sign_of(b + 0.0, one);
-  const V q = with_sign_of(sign, sqrt_of_positive(d)) + b;
-  return {distinct, distinct | eq(d, zero), sign, select(distinct, q, b)};
+  // Where D is not positive, sqrt_of_positive gives +0, taken with b's own sign: b plus a zero of
+  // its own sign is b exactly in every rounding mode. A choice between q and b would be one that a
+  // compiler may rewrite into b plus a choice between a term and -0.0, which rounding down turns
+  // from +0 into -0 in one instantiation and not in another.
+  const V q = with_sign_of(select(distinct, sign, b), sqrt_of_positive(d)) + b;
+  return {distinct, distinct | eq(d, zero), sign, q};
 }
 
 // {n1 / d1, n2 / d2} where in_order is set, {n2 / d2, n1 / d1} elsewhere. An operations file may
