@@ -51,23 +51,48 @@ __attribute__((always_inline)) inline void store_block(const zvmf_quadratic::Roo
   zvmf_quadratic::store_where(x2, written, roots.x2);
 }
 
-// A block whose coefficients are not all tame, as the scalar solver solves it with no hook
-// installed: lane by lane in the vector registers, but for the lanes with c2 zero or a coefficient
-// infinite or NaN, which go to the scalar solver. It takes the loaded coefficients: a count array
-// laid over a coefficient array has overwritten them by now. Out of line, so that the loop over
-// tame blocks stays short.
-__attribute__((noinline)) void solve_mixed_block(Doubles c0, Doubles c1, Doubles c2, Mask tame,
-                                                 int* n, double* x1, double* x2) {
-  const Mask elsewhere = zvmf_quadratic::eq(c2, Doubles{}) |
-                         ~(zvmf_quadratic::is_finite(c0) & zvmf_quadratic::is_finite(c1) &
-                           zvmf_quadratic::is_finite(c2));
-  const zvmf_quadratic::Roots<Doubles> roots =
-      zvmf_quadratic::roots_beyond_tame<Unchecked>(c0, c1, c2, tame, elsewhere);
-  store_block(roots, roots.real & ~elsewhere, n, x1, x2);
-  for (unsigned lanes = zvmf_quadratic::lane_set(elsewhere); lanes != 0; lanes &= lanes - 1) {
-    const int j = __builtin_ctz(lanes);
-    solve(c0[j], c1[j], c2[j], n[j], x1[j], x2[j]);
+// The coefficients of the block of equations from i on, and which of its lanes are tame.
+struct Block {
+  Doubles c0, c1, c2;
+  Mask tame;
+};
+__attribute__((always_inline)) inline Block load_block(std::size_t i, const double* c0,
+                                                       const double* c1, const double* c2) {
+  const Doubles a0 = zvmf_quadratic::load<Doubles>(c0 + i),
+                a1 = zvmf_quadratic::load<Doubles>(c1 + i),
+                a2 = zvmf_quadratic::load<Doubles>(c2 + i);
+  return {a0, a1, a2, zvmf_quadratic::are_tame(a0, a1, a2)};
+}
+
+// The blocks from equation i on, for as long as their coefficients are not all tame, as the
+// scalar solver solves them with no hook installed: lane by lane in the vector registers, but for
+// the lanes with c2 zero or a coefficient infinite or NaN, which go to the scalar solver. Returns
+// where it stopped: at the first block that is all tame, or after the last whole block. Out of
+// line, so that the loop over tame blocks stays short; a loop of its own, so that its constants
+// stay in registers from one block to the next.
+__attribute__((noinline)) std::size_t solve_mixed_blocks(std::size_t i, std::size_t count,
+                                                         const double* c0, const double* c1,
+                                                         const double* c2, int* n, double* x1,
+                                                         double* x2) {
+  for (; i + kLanes <= count; i += kLanes) {
+    const Block block = load_block(i, c0, c1, c2);
+    if (zvmf_quadratic::all(block.tame)) break;
+    const Doubles a0 = block.c0, a1 = block.c1, a2 = block.c2;
+    const Mask elsewhere = zvmf_quadratic::eq(a2, Doubles{}) |
+                           ~(zvmf_quadratic::is_finite(a0) & zvmf_quadratic::is_finite(a1) &
+                             zvmf_quadratic::is_finite(a2));
+    const zvmf_quadratic::Roots<Doubles> roots =
+        zvmf_quadratic::roots_beyond_tame<Unchecked>(a0, a1, a2, block.tame, elsewhere);
+    store_block(roots, roots.real & ~elsewhere, n + i, x1 + i, x2 + i);
+    // From the loaded coefficients: a count array laid over a coefficient array has overwritten
+    // them by now.
+    for (unsigned lanes = zvmf_quadratic::lane_set(elsewhere); lanes != 0; lanes &= lanes - 1) {
+      const int lane = __builtin_ctz(lanes);
+      const std::size_t j = i + static_cast<std::size_t>(lane);
+      solve(a0[lane], a1[lane], a2[lane], n[j], x1[j], x2[j]);
+    }
   }
+  return i;
 }
 
 // Whether the arrays of solve_batch overlap other than in place, so that the blocks could give
@@ -121,17 +146,15 @@ void solve_batch(std::size_t count, const double* c0, const double* c1, const do
   // every equation of arrays that overlap other than in place.
   if (ctb_assertion_handler == nullptr &&
       !overlaps_other_than_in_place(count, c0, c1, c2, n, x1, x2)) {
-    for (; i + kLanes <= count; i += kLanes) {
-      const Doubles a0 = zvmf_quadratic::load<Doubles>(c0 + i),
-                    a1 = zvmf_quadratic::load<Doubles>(c1 + i),
-                    a2 = zvmf_quadratic::load<Doubles>(c2 + i);
-      const Mask tame = zvmf_quadratic::are_tame(a0, a1, a2);
-      if (__builtin_expect(zvmf_quadratic::all(tame), 1)) {
+    while (i + kLanes <= count) {
+      const Block block = load_block(i, c0, c1, c2);
+      if (__builtin_expect(zvmf_quadratic::all(block.tame), 1)) {
         const zvmf_quadratic::Roots<Doubles> roots =
-            zvmf_quadratic::reduced_roots<Unchecked>(a0, a1, a2);
+            zvmf_quadratic::reduced_roots<Unchecked>(block.c0, block.c1, block.c2);
         store_block(roots, roots.real, n + i, x1 + i, x2 + i);
+        i += kLanes;
       } else {
-        solve_mixed_block(a0, a1, a2, tame, n + i, x1 + i, x2 + i);
+        i = solve_mixed_blocks(i, count, c0, c1, c2, n, x1, x2);
       }
     }
   }
