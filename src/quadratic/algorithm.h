@@ -144,10 +144,11 @@ ZVMF_STEP Quotient<V> reduced_quotient(V a0, V a1, V a2) {
   return {distinct, distinct | eq(d, zero), sign, q};
 }
 
-// {n1 / d1, n2 / d2} where in_order is set, {n2 / d2, n1 / d1} elsewhere. An operations file may
-// give a form of its own for its lane type.
+// {n1 / d1, n2 / d2} where a and b have the same sign bit, {n2 / d2, n1 / d1} elsewhere. An
+// operations file may give a form of its own for its lane type.
 template <class V>
-ZVMF_STEP LanePair<V> quotients_in_order(MaskOf<V> in_order, V n1, V d1, V n2, V d2) {
+ZVMF_STEP LanePair<V> quotients_in_sign_order(V a, V b, V n1, V d1, V n2, V d2) {
+  const MaskOf<V> in_order = ge(as_bits(a) ^ as_bits(b), BitsOf<V>{});
   const V first = n1 / d1, second = n2 / d2;
   return {select(in_order, first, second), select(in_order, second, first)};
 }
@@ -155,12 +156,11 @@ ZVMF_STEP LanePair<V> quotients_in_order(MaskOf<V> in_order, V n1, V d1, V n2, V
 // The roots a0 / q and q / a2, in ascending order; where D = 0, the double root q / a2 twice.
 template <class V>
 ZVMF_STEP Roots<V> roots_of_quotient(V a0, V a2, const Quotient<V>& quotient) {
-  // a0 / q is the smaller root exactly when q and a2 have the same sign.
-  const MaskOf<V> by_q_first =
-      quotient.distinct & eq(with_sign_of(a2, splat<V>(1.0)), quotient.sign);
+  // a0 / q is the smaller root exactly when q and a2 have the same sign; where D = 0 both
+  // quotients are q / a2, in either order.
   const LanePair<V> roots =
-      quotients_in_order(by_q_first, select(quotient.distinct, a0, quotient.q),
-                         select(quotient.distinct, quotient.q, a2), quotient.q, a2);
+      quotients_in_sign_order(a2, quotient.sign, select(quotient.distinct, a0, quotient.q),
+                              select(quotient.distinct, quotient.q, a2), quotient.q, a2);
   return {quotient.distinct, quotient.real, roots.first, roots.second};
 }
 
@@ -326,6 +326,9 @@ ZVMF_STEP Roots<V> roots_beyond_tame(V c0, V c1, V c2, MaskOf<V> tame, MaskOf<V>
   // The dominant lanes take their quotient, and their roots, from the coefficients as they are.
   const Quotient<V> quotient =
       with_dominant_linear_term(c1, dominant, reduced_quotient<Path>(a0, a1, a2));
+  // Without a real root in any lane, no root is stored: the divisions and the unscaling are
+  // skipped.
+  if (!any(quotient.real)) return {quotient.distinct, quotient.real, zero, zero};
   Roots<V> roots = roots_of_quotient(select(dominant, c0, a0), select(dominant, c2, a2), quotient);
   roots.x1 = unscale_root(roots.x1, m, dominant);
   roots.x2 = unscale_root(roots.x2, m, dominant);
