@@ -29,6 +29,9 @@ zvmf_quadratic_target(avx2     x86_64    4     1   avx2
                       "avx avx2 fma"                            "-mavx2 -mfma")
 zvmf_quadratic_target(fma      x86_64    4     1   portable
                       "avx fma"                                 "-mavx -mfma")
+# AArch64 has fused multiply-add in its base instruction set.
+zvmf_quadratic_target(aarch64  aarch64   4     1   portable
+                      ""                                        "")
 zvmf_quadratic_target(baseline any       4     0   portable
                       ""                                        "")
 
