@@ -144,11 +144,11 @@ ZVMF_STEP Quotient<V> reduced_quotient(V a0, V a1, V a2) {
   return {distinct, distinct | eq(d, zero), sign, q};
 }
 
-// {n1 / d1, n2 / d2} where a and b have the same sign bit, {n2 / d2, n1 / d1} elsewhere. An
-// operations file may give a form of its own for its lane type.
+// {n1 / d1, n2 / d2} where a has the sign of `sign`, which is +-1, {n2 / d2, n1 / d1} elsewhere.
+// An operations file may give a form of its own for its lane type.
 template <class V>
-ZVMF_STEP LanePair<V> quotients_in_sign_order(V a, V b, V n1, V d1, V n2, V d2) {
-  const MaskOf<V> in_order = ge(as_bits(a) ^ as_bits(b), BitsOf<V>{});
+ZVMF_STEP LanePair<V> quotients_in_sign_order(V a, V sign, V n1, V d1, V n2, V d2) {
+  const MaskOf<V> in_order = eq(with_sign_of(a, splat<V>(1.0)), sign);
   const V first = n1 / d1, second = n2 / d2;
   return {select(in_order, first, second), select(in_order, second, first)};
 }

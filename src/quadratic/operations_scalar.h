@@ -58,17 +58,18 @@ inline double sqrt_of_positive(double x) { return x > 0.0 ? std::sqrt(x) : 0.0; 
 // x * y - z rounded once. Only compilations for processors with fused multiply-add call it.
 inline double fused_multiply_sub(double x, double y, double z) { return std::fma(x, y, -z); }
 
-// {n1 / d1, n2 / d2} where a and b have the same sign bit, swapped elsewhere: both quotients from
-// one division of two-lane vectors, and the order from a blend of the quotients with their swap
-// by the sign bits, in the vector registers, not from a branch that the random signs of roots
-// would mispredict.
-inline LanePair<double> quotients_in_sign_order(double a, double b, double n1, double d1, double n2,
-                                                double d2) {
+// {n1 / d1, n2 / d2} where a has the sign of `sign`, which is +-1, swapped elsewhere: both
+// quotients from one division of two-lane vectors, and the order from a blend of the quotients
+// with their swap by the sign bit of a xor sign, in the vector registers, not from a branch that
+// the random signs of roots would mispredict.
+inline LanePair<double> quotients_in_sign_order(double a, double sign, double n1, double d1,
+                                                double n2, double d2) {
   using Two = double __attribute__((vector_size(16)));
   using TwoBits = std::int64_t __attribute__((vector_size(16)));
   const Two quotients = Two{n1, n2} / Two{d1, d2};
   const Two swapped = {quotients[1], quotients[0]};
-  const TwoBits signs = reinterpret_cast<TwoBits>(Two{a, a}) ^ reinterpret_cast<TwoBits>(Two{b, b});
+  const TwoBits signs =
+      reinterpret_cast<TwoBits>(Two{a, a}) ^ reinterpret_cast<TwoBits>(Two{sign, sign});
   const Two ordered = signs >= TwoBits{} ? quotients : swapped;
   return {ordered[0], ordered[1]};
 }
