@@ -93,9 +93,10 @@ ZVMF_STEP V corrected_discriminant(V a, V b, V c) {
   const V d = p - q;
   // Without cancellation the plain difference is accurate; a NaN anywhere also keeps it.
   const MaskOf<V> cancels = gt(q + p, 3.0 * magnitude(d));
-  // Over lanes with fused multiply-subtracts the correction costs less than a mispredicted branch;
-  // one equation at a time, or with splitting, it is skipped where no lane needs it.
-  if (!Path::kFusedMultiplyAdd || LaneTypes<V>::kLanes == 1) {
+  // With fused multiply-subtracts the correction costs less than a mispredicted branch, and is a
+  // choice that the compiler lays out as it sees fit; with splitting, it is skipped where no lane
+  // needs it.
+  if (!Path::kFusedMultiplyAdd) {
     if (!any(cancels)) return d;
   }
   // p and q now lie within a factor 2 of each other, so d is exact, and adding the exact rounding
