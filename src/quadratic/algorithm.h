@@ -177,7 +177,7 @@ ZVMF_STEP BitsOf<V> binary_exponent(V x) {
   const Bits magnitude_bits = as_bits(x) & splat<Bits>(kMagnitudeBits);
   const Bits biased = magnitude_bits >> kSignificandBits;
   const MaskOf<V> subnormal_or_zero = eq(biased, splat<Bits>(0));
-  if (!any(subnormal_or_zero)) return biased - kExponentBias;
+  if (__builtin_expect(!any(subnormal_or_zero), 1)) return biased - kExponentBias;
   // A subnormal's significand m lies below 2^52, so 2^52 + m is a double whose difference with
   // 2^52 is m exactly, a normal double with m's exponent. Normal numbers throughout, so a thread
   // that flushes subnormals computes the same.
@@ -208,7 +208,7 @@ ZVMF_STEP V times_power_of_two(V x, BitsOf<V> n) {
   const MaskOf<V> below = lt(n, splat<Bits>(kLowestNormalExponent));
   const MaskOf<V> above = gt(n, splat<Bits>(kHighestNormalExponent));
   const MaskOf<V> beyond = below | above;
-  if (!any(beyond)) return x * power_of_two<V>(n);
+  if (__builtin_expect(!any(beyond), 1)) return x * power_of_two<V>(n);
   const Bits end = select(below, splat<Bits>(kLowestNormalExponent),
                           select(above, splat<Bits>(kHighestNormalExponent), Bits{}));
   return select(beyond, x * power_of_two<V>(n - end) * power_of_two<V>(end),
