@@ -36,6 +36,19 @@ ZVMF_STEP T splat(Scalar x) {
   return T{} + x;
 }
 
+// |v|, from the bit pattern. An operations file may give a form of its own for its lane type.
+template <class V>
+ZVMF_STEP V magnitude(V v) {
+  return as_doubles(as_bits(v) & kMagnitudeBits);
+}
+
+// The magnitude of `magnitude_of`, which is not negative, with the sign of `sign_of`, from the bit
+// patterns. An operations file may give a form of its own for its lane type.
+template <class V>
+ZVMF_STEP V with_sign_of(V sign_of, V magnitude_of) {
+  return as_doubles((as_bits(sign_of) & kSignBit) | as_bits(magnitude_of));
+}
+
 // Magnitudes in [2^-250, 2^250] are tame: with all three coefficients tame (c0 and c1 may also be
 // zero), no product, split, sum or root of the unscaled algorithm can overflow, underflow or turn
 // subnormal: products lie within 2^+-606 and the roots within 2^+-553.

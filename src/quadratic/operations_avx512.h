@@ -61,12 +61,6 @@ inline Int64s8 select(MaskRegister m, Int64s8 a, Int64s8 b) {
 inline Int64s8 as_bits(Doubles8 v) { return _mm512_castpd_si512(v); }
 inline Doubles8 as_doubles(Int64s8 bits) { return _mm512_castsi512_pd(bits); }
 
-inline Doubles8 magnitude(Doubles8 v) { return as_doubles(as_bits(v) & kMagnitudeBits); }
-// The magnitude of `magnitude_of`, which is not negative, with the sign of `sign_of`.
-inline Doubles8 with_sign_of(Doubles8 sign_of, Doubles8 magnitude_of) {
-  return as_doubles((as_bits(sign_of) & kSignBit) | as_bits(magnitude_of));
-}
-
 // sqrt(x) where x > 0, +0 elsewhere (NaN included): the other lanes take no square root at all.
 inline Doubles8 sqrt_of_positive(Doubles8 x) {
   return _mm512_maskz_sqrt_pd(_mm512_cmp_pd_mask(x, Doubles8{}, _CMP_GT_OQ), x);

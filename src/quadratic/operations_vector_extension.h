@@ -58,12 +58,6 @@ inline Int64s select(VectorMask m, Int64s a, Int64s b) { return m.lanes ? a : b;
 inline Int64s as_bits(Doubles v) { return reinterpret_cast<Int64s>(v); }
 inline Doubles as_doubles(Int64s bits) { return reinterpret_cast<Doubles>(bits); }
 
-inline Doubles magnitude(Doubles v) { return as_doubles(as_bits(v) & kMagnitudeBits); }
-// The magnitude of `magnitude_of`, which is not negative, with the sign of `sign_of`.
-inline Doubles with_sign_of(Doubles sign_of, Doubles magnitude_of) {
-  return as_doubles((as_bits(sign_of) & kSignBit) | as_bits(magnitude_of));
-}
-
 inline void store(double* p, Doubles v) { std::memcpy(p, &v, sizeof v); }
 // 2 where has_roots is set, 0 elsewhere.
 inline void store_counts(int* n, VectorMask has_roots) {
