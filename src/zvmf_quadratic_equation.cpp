@@ -1,14 +1,14 @@
 // ZvMfQuadraticEquation: the class's members, the checks of the quadratic solver, and the binding
 // of solve and solve_batch to the versions of src/quadratic/target.cpp, one for each target of the
-// table in src/quadratic/targets.cmake. The algorithm itself, written once over lanes, is
-// src/quadratic/algorithm.h.
+// table in src/quadratic/targets.cmake. The algorithm, written once over lanes, is
+// src/quadratic/algorithm.h; its drivers are scalar_driver.h and batch_driver.h beside it.
 #include "zvmf_quadratic_equation.h"
 
 #include <cstddef>
 
 #include "quadratic/operations_scalar.h"
 // The operations come first: the algorithm's templates find them by name.
-#include "quadratic/algorithm.h"
+#include "quadratic/scalar_driver.h"
 #include "quadratic/targets.h"
 #include "zvmf_double.h"
 

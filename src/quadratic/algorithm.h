@@ -14,9 +14,11 @@
 #define ZVMF_QUADRATIC_ALGORITHM_H
 
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 #include "quadratic/bits.h"
-#include "zvmf_linear_equation.h"
+#include "quadratic/operations.h"
 #include "zvmf_load_time.h"
 
 namespace zvmf_quadratic {
@@ -29,6 +31,57 @@ template <class V>
 using BitsOf = typename LaneTypes<V>::Bits;
 template <class V>
 using MaskOf = typename LaneTypes<V>::Mask;
+
+// Whether the operations that every lane type needs are declared for V: checked by each
+// compilation that instantiates the algorithm for V. Defined here, after the operations, whose
+// names it looks up.
+template <class V, class = void>
+struct ProvidesOperations : std::false_type {};
+
+template <class V>
+struct ProvidesOperations<
+    V, std::void_t<typename LaneTypes<V>::Bits, typename LaneTypes<V>::Mask,
+                   decltype(any(std::declval<typename LaneTypes<V>::Mask>())),
+                   decltype(all(std::declval<typename LaneTypes<V>::Mask>())),
+                   decltype(lt(std::declval<V>(), std::declval<V>())),
+                   decltype(le(std::declval<V>(), std::declval<V>())),
+                   decltype(gt(std::declval<V>(), std::declval<V>())),
+                   decltype(ge(std::declval<V>(), std::declval<V>())),
+                   decltype(eq(std::declval<V>(), std::declval<V>())),
+                   decltype(lt(std::declval<typename LaneTypes<V>::Bits>(),
+                               std::declval<typename LaneTypes<V>::Bits>())),
+                   decltype(gt(std::declval<typename LaneTypes<V>::Bits>(),
+                               std::declval<typename LaneTypes<V>::Bits>())),
+                   decltype(ge(std::declval<typename LaneTypes<V>::Bits>(),
+                               std::declval<typename LaneTypes<V>::Bits>())),
+                   decltype(eq(std::declval<typename LaneTypes<V>::Bits>(),
+                               std::declval<typename LaneTypes<V>::Bits>())),
+                   decltype(select(std::declval<typename LaneTypes<V>::Mask>(), std::declval<V>(),
+                                   std::declval<V>())),
+                   decltype(select(std::declval<typename LaneTypes<V>::Mask>(),
+                                   std::declval<typename LaneTypes<V>::Bits>(),
+                                   std::declval<typename LaneTypes<V>::Bits>())),
+                   decltype(as_bits(std::declval<V>())),
+                   decltype(as_doubles(std::declval<typename LaneTypes<V>::Bits>())),
+                   decltype(shift_right_logical(std::declval<typename LaneTypes<V>::Bits>(), 1)),
+                   decltype(sqrt_of_positive(std::declval<V>())),
+                   decltype(fused_multiply_sub(std::declval<V>(), std::declval<V>(),
+                                               std::declval<V>()))>> : std::true_type {};
+
+// And those of the batch solver's lanes.
+template <class V, class = void>
+struct ProvidesBatchOperations : std::false_type {};
+
+template <class V>
+struct ProvidesBatchOperations<
+    V,
+    std::void_t<
+        decltype(store(std::declval<double*>(), std::declval<V>())),
+        decltype(store_where(std::declval<double*>(), std::declval<typename LaneTypes<V>::Mask>(),
+                             std::declval<V>())),
+        decltype(store_counts(std::declval<int*>(), std::declval<typename LaneTypes<V>::Mask>())),
+        decltype(lane_set(std::declval<typename LaneTypes<V>::Mask>()))>> : ProvidesOperations<V> {
+};
 
 // x in every lane (T{} + x, so not for -0.0).
 template <class T, class Scalar>
@@ -61,11 +114,10 @@ constexpr std::int64_t kDominantLinearTermExponent = 900;
 
 // Once rescaled (a0 in [1, 2), a2 in [0.5, 2)), a nonzero linear coefficient a1 below 2^-60 in
 // magnitude is negligible: B^2 < 2^-122 vanishes in the rounding of D = B^2 - a0 a2, |a0 a2| >=
-// 0.5, and B in that of q = B + sign(B) sqrt(D), sqrt(D) >= 2^-0.5 where D > 0; only its sign
-// counts, as sign(B). Such a coefficient is taken as 2^-60 with its sign, which gives the same bits
-// and forms no subnormal number, which is slow and which a thread that flushes subnormals would
-// read as zero. Only from 2^-1072 on: below, B = -a1 / 2 may round to zero, and sign(B) is then +1
-// whatever the sign of a1, so those coefficients are scaled as they are.
+// 0.5, in every rounding mode wherever D > 0, and B in that of q = B + sign(B) sqrt(D), sqrt(D) >=
+// 2^-0.5; only its sign counts, as sign(B), and whether it is zero. Such a coefficient is taken as
+// 2^-60 with its sign, which gives the same bits. Only from 2^-1072 on: below, B = -a1 / 2 may
+// round to zero, and sign(B) is then +1 whatever the sign of a1.
 constexpr std::int64_t kNegligibleLinearExponent = -60;
 constexpr std::int64_t kSmallestSignedLinearExponent = -1072;
 constexpr double kNegligibleLinearCoefficient = 0x1p-60;
@@ -138,40 +190,46 @@ template <class V>
 struct Quotient {
   MaskOf<V> distinct;  // D > 0
   MaskOf<V> real;      // D >= 0
-  V sign;  // sign(B) as +-1, -0.0 counting as non-negative: the sign of q where distinct
+  V sign;  // where distinct, a value with the sign of q: B + 0, -0.0 counting as non-negative
   V q;
 };
 
 template <class Path, class V>
 ZVMF_STEP Quotient<V> reduced_quotient(V a0, V a1, V a2) {
-  const V zero = splat<V>(0.0), one = splat<V>(1.0);
   const V b = a1 * -0.5;
   const V d = Path::discriminant(a0, b, a2);
-  const MaskOf<V> distinct = gt(d, zero);
+  const MaskOf<V> distinct = gt(d, splat<V>(0.0));
   // b + 0.0 turns -0.0 into +0.0 (b is not NaN where d > 0).
-  const V sign = with_sign_of(b + 0.0, one);
+  const V sign = b + 0.0;
   // Where D is not positive, sqrt_of_positive gives +0, taken with b's own sign: b plus a zero of
   // its own sign is b exactly in every rounding mode. A choice between q and b would be one that a
   // compiler may rewrite into b plus a choice between a term and -0.0, which rounding down turns
   // from +0 into -0 in one instantiation and not in another.
   const V q = with_sign_of(select(distinct, sign, b), sqrt_of_positive(d)) + b;
-  return {distinct, distinct | eq(d, zero), sign, q};
+  return {distinct, ge(d, splat<V>(0.0)), sign, q};
 }
 
-// {n1 / d1, n2 / d2} where a has the sign of `sign`, which is +-1, {n2 / d2, n1 / d1} elsewhere.
-// An operations file may give a form of its own for its lane type.
+// if_differ where a and b differ in sign bit, if_same elsewhere. An operations file may give a
+// form of its own for its lane type.
+template <class V>
+ZVMF_STEP V select_where_signs_differ(V a, V b, V if_differ, V if_same) {
+  return select(lt(as_bits(a) ^ as_bits(b), BitsOf<V>{}), if_differ, if_same);
+}
+
+// {n1 / d1, n2 / d2} where a has the sign bit of `sign`, {n2 / d2, n1 / d1} elsewhere. An
+// operations file may give a form of its own for its lane type.
 template <class V>
 ZVMF_STEP LanePair<V> quotients_in_sign_order(V a, V sign, V n1, V d1, V n2, V d2) {
-  const MaskOf<V> in_order = eq(with_sign_of(a, splat<V>(1.0)), sign);
   const V first = n1 / d1, second = n2 / d2;
-  return {select(in_order, first, second), select(in_order, second, first)};
+  return {select_where_signs_differ(a, sign, second, first),
+          select_where_signs_differ(a, sign, first, second)};
 }
 
 // The roots a0 / q and q / a2, in ascending order; where D = 0, the double root q / a2 twice.
 template <class V>
 ZVMF_STEP Roots<V> roots_of_quotient(V a0, V a2, const Quotient<V>& quotient) {
   // a0 / q is the smaller root exactly when q and a2 have the same sign; where D = 0 both
-  // quotients are q / a2, in either order.
+  // quotients are q / a2, in either order (a0 / q would be 0 / 0 for c0 = c1 = 0).
   const LanePair<V> roots =
       quotients_in_sign_order(a2, quotient.sign, select(quotient.distinct, a0, quotient.q),
                               select(quotient.distinct, quotient.q, a2), quotient.q, a2);
@@ -183,22 +241,40 @@ ZVMF_STEP Roots<V> reduced_roots(V a0, V a1, V a2) {
   return roots_of_quotient(a0, a2, reduced_quotient<Path>(a0, a1, a2));
 }
 
-// floor(log2 |x|) of a finite nonzero x, as std::ilogb gives it, subnormals included.
+// A finite double x as rescaling takes it apart: floor(log2 |x|), as std::ilogb gives it for
+// nonzero x, subnormals included, and x's sign and the fraction bits of its significand normalised
+// into [1, 2). Integer operations alone, and one subtraction of normal doubles, so a thread that
+// flushes subnormals takes a subnormal x apart as it is. Meaningless for zero.
 template <class V>
-ZVMF_STEP BitsOf<V> binary_exponent(V x) {
+struct Parts {
+  BitsOf<V> exponent;
+  BitsOf<V> sign_and_fraction;
+};
+
+template <class V>
+ZVMF_STEP Parts<V> parts_of(V x) {
   using Bits = BitsOf<V>;
-  const Bits magnitude_bits = as_bits(x) & splat<Bits>(kMagnitudeBits);
-  const Bits biased = magnitude_bits >> kSignificandBits;
-  const MaskOf<V> subnormal_or_zero = eq(biased, splat<Bits>(0));
-  if (__builtin_expect(!any(subnormal_or_zero), 1)) return biased - kExponentBias;
+  const Bits bits = as_bits(x);
+  const Bits magnitude_bits = bits & kMagnitudeBits;
+  const MaskOf<V> subnormal = lt(magnitude_bits, splat<Bits>(std::int64_t{1} << kSignificandBits));
   // A subnormal's significand m lies below 2^52, so 2^52 + m is a double whose difference with
-  // 2^52 is m exactly, a normal double with m's exponent. Normal numbers throughout, so a thread
-  // that flushes subnormals computes the same.
+  // 2^52 is m exactly: a normal double, whose exponent is that of x plus 1074.
   const Bits two_to_52 = splat<Bits>((kSignificandBits + kExponentBias) << kSignificandBits);
-  const V significand = as_doubles(magnitude_bits | two_to_52) - 0x1p52;
-  const Bits subnormal =
-      (as_bits(significand) >> kSignificandBits) - kExponentBias + kSubnormalExponentOffset;
-  return select(subnormal_or_zero, subnormal, biased - kExponentBias);
+  const Bits normalised =
+      select(subnormal, as_bits(as_doubles(magnitude_bits | two_to_52) - 0x1p52), magnitude_bits);
+  const Bits bias = select(subnormal, splat<Bits>(kExponentBias - kSubnormalExponentOffset),
+                           splat<Bits>(kExponentBias));
+  return {shift_right_logical(normalised, kSignificandBits) - bias,
+          (bits & kSignBit) | (normalised & kFractionBits)};
+}
+
+// The normal double with the parts' sign and significand and the binary exponent e, for e in
+// [-1022, 1023]; meaningless bits elsewhere (the exponent field is masked, so that no shift
+// overflows).
+template <class V>
+ZVMF_STEP V with_exponent(const Parts<V>& parts, BitsOf<V> e) {
+  return as_doubles(parts.sign_and_fraction |
+                    (((e + kExponentBias) & kExponentField) << kSignificandBits));
 }
 
 // 2^n for n in [-1022, 1023]: a normal power of two, exactly.
@@ -207,61 +283,33 @@ ZVMF_STEP V power_of_two(BitsOf<V> n) {
   return as_doubles((n + kExponentBias) << kSignificandBits);
 }
 
-// x * 2^n rounded once, as std::ldexp rounds it, for n in [-2044, 2046]. Both factors are normal
-// powers of two, so the scaling stays right where the calling thread reads subnormals as zero
-// (DAZ). Beyond the normal exponents, 2^n is 2^(n - e) 2^e with e the nearer end of them: the
-// first product is exact wherever the result is finite and nonzero, and only the second rounds.
-// Within them it is one product: a subnormal multiplied by 1 would turn into zero in a thread that
-// flushes subnormals (FTZ or DAZ). So the lanes within take a product of their own, and not the
-// first product of the lanes beyond: a choice between a value and that value times 2^e is one that
-// a compiler may rewrite into a product with 2^e or 1.
+// y * 2^n rounded once, as std::ldexp rounds it, for a normal y within 2^+-1022 and n in [-2044,
+// 2046]. Both factors are normal powers of two, so the scaling stays right where the calling thread
+// reads subnormals as zero (DAZ). Beyond the normal exponents, 2^n is 2^(n - e) 2^e with e the
+// nearer end of them, y 2^(n - e) first: that product is normal and exact wherever the result is
+// finite and nonzero, and only the second rounds. Within them it is one product: a subnormal
+// multiplied by 1 would turn into zero in a thread that flushes subnormals (FTZ or DAZ). So the
+// lanes within take a product of their own, and not the first product of the lanes beyond: a
+// choice between a value and that value times 2^e is one that a compiler may rewrite into a product
+// with 2^e or 1.
 template <class V>
-ZVMF_STEP V times_power_of_two(V x, BitsOf<V> n) {
+ZVMF_STEP V times_power_of_two(V y, BitsOf<V> n) {
   using Bits = BitsOf<V>;
   const MaskOf<V> below = lt(n, splat<Bits>(kLowestNormalExponent));
   const MaskOf<V> above = gt(n, splat<Bits>(kHighestNormalExponent));
   const MaskOf<V> beyond = below | above;
-  if (__builtin_expect(!any(beyond), 1)) return x * power_of_two<V>(n);
+  if (__builtin_expect(!any(beyond), 1)) return y * power_of_two<V>(n);
   const Bits end = select(below, splat<Bits>(kLowestNormalExponent),
                           select(above, splat<Bits>(kHighestNormalExponent), Bits{}));
-  return select(beyond, x * power_of_two<V>(n - end) * power_of_two<V>(end),
-                x * power_of_two<V>(select(beyond, Bits{}, n)));
-}
-
-// The roots that the reduced solver computes lie within a relative 4u (u = 2^-53) of the exact
-// ones, to first order: the discriminant, its square root, the sum q and the quotient each add a
-// rounding. A root whose exact value rounds to a finite double lies below 2^1024 (1 - u / 2), so
-// the computed one lies below 2^1024 (1 + 4u): where it overflows, it is 2^1024 or 2^1024 (1 + 2u),
-// which in units of 2^1024 is at most:
-constexpr double kLargestOverflowOfAFiniteRoot = 1.0 + 0x1p-52;
-constexpr std::int64_t kOverflowExponent = 1024;  // 2^1024: the first magnitude beyond the doubles
-
-// x = y 2^m: a root of the equation from the root y of the rescaled one, exactly wherever x is
-// normal; y itself in the lanes of `kept`, which nothing multiplies by 2^0: that turns a subnormal
-// into zero where the thread flushes subnormals. Where x overflows although the exact root rounds
-// to a finite double (the error of y has carried it over the top), it is the largest double
-// instead of infinity, so such a root never comes back infinite. An exact root that rounds to
-// infinity may come back as the largest double too, within the error of y; any other overflow
-// stays infinite.
-template <class V>
-ZVMF_STEP V unscale_root(V y, BitsOf<V> m, MaskOf<V> kept) {
-  const V x = times_power_of_two(y, m);
-  const MaskOf<V> overflowed = ~kept & eq(magnitude(x), splat<V>(kInfinity));
-  if (__builtin_expect(!any(overflowed), 1)) return select(kept, y, x);
-  // The rescaled coefficients keep y finite (below 2^455), so m >= 1 where x overflowed, and
-  // y 2^(m - 1024) is exact there.
-  const V beyond =
-      magnitude(times_power_of_two(y, select(overflowed, m - kOverflowExponent, BitsOf<V>{})));
-  return select(kept, y,
-                select(overflowed & le(beyond, splat<V>(kLargestOverflowOfAFiniteRoot)),
-                       with_sign_of(y, splat<V>(kLargestDouble)), x));
+  return select(beyond, y * power_of_two<V>(n - end) * power_of_two<V>(end),
+                y * power_of_two<V>(select(beyond, Bits{}, n)));
 }
 
 // Where all three coefficients are tame, c2 nonzero. Read from the bit patterns of the magnitudes
 // as integers, which order like the magnitudes (NaN above infinity), with integer arithmetic
 // alone: a lane is tame where no sign bit below is set. This holds whether or not the calling
-// thread reads subnormals as zero: a subnormal coefficient is never tame, and the paths beyond the
-// tame range, which scale by powers of two exactly, give for it the bits of the unscaled
+// thread reads subnormals as zero: a subnormal coefficient is never tame, and the path beyond the
+// tame range, which scales by powers of two exactly, gives for it the bits of the unscaled
 // arithmetic.
 template <class V>
 ZVMF_STEP MaskOf<V> are_tame(V c0, V c1, V c2) {
@@ -278,119 +326,178 @@ ZVMF_STEP MaskOf<V> are_tame(V c0, V c1, V c2) {
   return ge(outside, Bits{});
 }
 
+// The equations that the solvers hand on rather than solve here: c2 = 0 (+0 and -0; the linear
+// solver answers), and a coefficient infinite or NaN (they flow through the unscaled arithmetic).
+template <class V>
+ZVMF_STEP MaskOf<V> answered_elsewhere(V c0, V c1, V c2) {
+  return eq(c2, splat<V>(0.0)) | ~(is_finite(c0) & is_finite(c1) & is_finite(c2));
+}
+
+// x in [-2^51, 2^51] rounded to an integer in the current rounding mode: x plus 2^52 with x's
+// sign rounds to one, and taking 2^52 away again is exact.
+template <class V>
+ZVMF_STEP V rounded_to_integer(V x) {
+  const V offset = with_sign_of(x, splat<V>(0x1p52));
+  return (x + offset) - offset;
+}
+
+// Whether the calling thread flushes subnormal results or reads subnormal operands as zero: x86's
+// FTZ or DAZ, read from MXCSR, or Arm's FZ, from FPCR; elsewhere half of the smallest normal
+// double, which is subnormal, doubled comes back only where neither happens (volatile, so that the
+// arithmetic is not folded at compile time).
+inline bool thread_flushes_subnormals() {
+#if defined(__x86_64__)
+  constexpr unsigned kFlushToZero = 1u << 15, kDenormalsAreZero = 1u << 6;
+  return (__builtin_ia32_stmxcsr() & (kFlushToZero | kDenormalsAreZero)) != 0;
+#elif defined(__aarch64__)
+  constexpr std::uint64_t kFlushToZero = std::uint64_t{1} << 24;
+  std::uint64_t control;
+  __asm__ volatile("mrs %0, fpcr" : "=r"(control));
+  return (control & kFlushToZero) != 0;
+#else
+  volatile double smallest_normal = 0x1p-1022;
+  volatile double half = smallest_normal * 0.5;
+  return half * 2.0 != 0x1p-1022;
+#endif
+}
+
+// Where B = -a1 / 2 rounds to zero, in the lanes of `negligible`, whose nonzero a1 has the parts
+// p1 and the exponent e below 2^-60: from 2^-1072 on, B is nonzero. Below, a1 itself would be
+// subnormal: a1 and B are rounded to integer multiples of 2^-1074 as the thread rounds them, every
+// y of magnitude below 1/2 rounding as 2^-2 does; where the thread flushes subnormals, B is zero.
+template <class V, class Flushing>
+ZVMF_STEP MaskOf<V> linear_term_rounds_to_zero(const Parts<V>& p1, BitsOf<V> e,
+                                               MaskOf<V> negligible, Flushing flushing) {
+  using Bits = BitsOf<V>;
+  const MaskOf<V> subnormal = negligible & lt(e, splat<Bits>(kSmallestSignedLinearExponent));
+  if (__builtin_expect(!any(subnormal), 1)) return subnormal;
+  const Bits units_exponent = select(lt(e, splat<Bits>(kSubnormalExponentOffset - 2)),
+                                     splat<Bits>(-2), e - kSubnormalExponentOffset);
+  const V a1_units =
+      rounded_to_integer(with_exponent(p1, select(subnormal, units_exponent, Bits{})));
+  return subnormal & (eq(rounded_to_integer(a1_units * -0.5), splat<V>(0.0)) | flushing(subnormal));
+}
+
+// The equation to solve in place of c0 + c1 x + c2 x^2 = 0 (x = 2^m y), and how to read its roots.
+template <class V>
+struct Rescaled {
+  V a0, a1, a2;
+  BitsOf<V> m;         // the roots are y 2^m
+  MaskOf<V> dominant;  // q = -c1, and the roots c0 / q and q / c2 of the coefficients as they are
+};
+
+// Substitutes x = 2^m y and multiplies through by 2^k, so that a0 lies in [1, 2) and a2 in
+// [0.5, 2): both are built from the coefficients' bits, exactly, and so is a1, which then lies
+// below 2^452 and, where it turns tiny, is negligible against a0 a2. Scaling by powers of two is
+// exact, so a tame equation rescaled gives the bits that it gives as it is. Where the linear term
+// dominates (and the equation is not tame) the roots are quotients of the coefficients instead; c2
+// x^2 = 0 needs no scaling, its double root +-0 meeting no overflow. Those lanes, and those of
+// `elsewhere`, which are answered by other means, solve a harmless stand-in. `flushing(needed)`
+// tells, where `needed` is set, whether the calling thread flushes subnormals.
+template <class V, class Flushing>
+ZVMF_STEP Rescaled<V> rescale(V c0, V c1, V c2, MaskOf<V> tame, MaskOf<V> elsewhere,
+                              Flushing flushing) {
+  using Bits = BitsOf<V>;
+  using Mask = MaskOf<V>;
+  const V zero = splat<V>(0.0), one = splat<V>(1.0);
+  // Comparisons of doubles: where the thread reads subnormals as zero (DAZ), so do they.
+  const Mask c0_is_zero = eq(c0, zero), c1_is_zero = eq(c1, zero);
+  const Parts<V> p0 = parts_of(c0), p1 = parts_of(c1), p2 = parts_of(c2);
+  // Where c0 is zero (only tame lanes and c2 x^2 = 0 get so far), k = m = 0: the coefficients as
+  // they are.
+  const Bits e0 = select(c0_is_zero, Bits{}, p0.exponent), e1 = p1.exponent, e2 = p2.exponent;
+  // The linear term dominates: q = -c1, and the roots c0 / q and q / c2 are quotients of the
+  // coefficients, rounded once. This is what the unscaled algorithm gives where it stays in range
+  // and rounds to nearest; tame equations keep the unscaled arithmetic in every rounding mode.
+  const Mask dominant =
+      ~(tame | elsewhere | c1_is_zero) &
+      (c0_is_zero | gt(2 * (e1 - 1) - e0 - e2, splat<Bits>(kDominantLinearTermExponent)));
+  const Mask only_quadratic_term = c0_is_zero & c1_is_zero;
+  const Mask stand_in = dominant | elsewhere;
+  const Mask rescaled = ~(stand_in | c0_is_zero);
+  // floor((e0 - e2) / 2), from a shift of a sum made positive; k = -e0.
+  const Bits m = select(rescaled, shift_right_logical(e0 - e2 + 4096, 1) - 2048, Bits{});
+  // a1's exponent, e1 + k + m. A negligible a1 counts only through the sign of B = -a1 / 2, and
+  // whether B is zero: it is taken as +-2^-60, or +-0 where B would round to zero, so that no
+  // subnormal number forms, which is slow and which a thread that flushes subnormals would read as
+  // zero.
+  const Bits scaled_e1 = e1 - e0 + m;
+  const Mask negligible = rescaled & lt(scaled_e1, splat<Bits>(kNegligibleLinearExponent));
+  const V negligible_a1 = with_sign_of(
+      c1, select(linear_term_rounds_to_zero(p1, scaled_e1, negligible & ~c1_is_zero, flushing),
+                 zero, splat<V>(kNegligibleLinearCoefficient)));
+  const V a1 = select(c1_is_zero, with_sign_of(c1, zero),
+                      select(negligible, negligible_a1, with_exponent(p1, scaled_e1)));
+  // c2 x^2 = 0 has the double root -0.5 c1 / c2 = +-0, whose sign c2's sign alone decides: c2 is
+  // taken as +-1.
+  const V a0 = select(c0_is_zero, with_sign_of(c0, zero), with_exponent(p0, Bits{}));
+  const V a2 =
+      select(only_quadratic_term, with_sign_of(c2, one), with_exponent(p2, e2 - e0 + 2 * m));
+  return {select(stand_in, splat<V>(-1.0), a0), select(stand_in, zero, a1),
+          select(stand_in, one, a2), m, dominant};
+}
+
 // The quotient of the lanes of `dominant`, whose linear term dominates: q = -c1, with two distinct
 // roots c0 / q and q / c2 of the coefficients as they are; `other` in the other lanes.
 template <class V>
 ZVMF_STEP Quotient<V> with_dominant_linear_term(V c1, MaskOf<V> dominant,
                                                 const Quotient<V>& other) {
   const V q = -c1;
-  return {other.distinct | dominant, other.real | dominant,
-          select(dominant, with_sign_of(q, splat<V>(1.0)), other.sign),
+  return {other.distinct | dominant, other.real | dominant, select(dominant, q, other.sign),
           select(dominant, q, other.q)};
 }
 
-// The roots of finite equations with nonzero c2, tame or not, lane by lane: tame ones and c2 x^2 =
-// 0 as they are; those whose linear term dominates as quotients of the coefficients; the rest
-// scaled by powers of two into range, solved, and their roots scaled back. Scaling by powers of two
-// is exact. The lanes of `elsewhere` are answered by other means and get meaningless roots.
-template <class Path, class V>
-ZVMF_STEP Roots<V> roots_beyond_tame(V c0, V c1, V c2, MaskOf<V> tame, MaskOf<V> elsewhere) {
+// The roots that the reduced solver computes lie within a relative 4u (u = 2^-53) of the exact
+// ones, to first order: the discriminant, its square root, the sum q and the quotient each add a
+// rounding. A root whose exact value rounds to a finite double lies below 2^1024 (1 - u / 2), so
+// the computed one lies below 2^1024 (1 + 4u): where it overflows, it is 2^1024 or 2^1024 (1 + 2u).
+constexpr std::int64_t kOverflowExponent = 1024;  // 2^1024: the first magnitude beyond the doubles
+
+// x = y 2^m: a root of the equation from the root y of the rescaled one, exactly wherever x is
+// normal; y itself in the lanes of `kept`, which nothing multiplies by 2^0: that turns a subnormal
+// into zero where the thread flushes subnormals. Where x overflows although the exact root rounds
+// to a finite double (the error of y has carried it over the top), it is the largest double
+// instead of infinity, so such a root never comes back infinite. An exact root that rounds to
+// infinity may come back as the largest double too, within the error of y; any other overflow
+// stays infinite. The rescaled roots are normal (within 2^+-455), so x overflows exactly where
+// y's exponent plus m reaches 1024, and lies within the error of y from 2^1024 where the sum is
+// 1024 and y's significand at most 1 + 2^-52: integer arithmetic on y's bits tells.
+template <class V>
+ZVMF_STEP V unscale_root(V y, BitsOf<V> m, MaskOf<V> kept) {
   using Bits = BitsOf<V>;
-  using Mask = MaskOf<V>;
-  const V zero = splat<V>(0.0), one = splat<V>(1.0);
-  const Mask c0_is_zero = eq(c0, zero), c1_is_zero = eq(c1, zero);
-  const Bits e0 = select(c0_is_zero, Bits{}, binary_exponent(c0));
-  const Bits e1 = binary_exponent(c1);
-  const Bits e2 = binary_exponent(c2);
-  const Mask as_they_are = tame | elsewhere;
-  // The linear term dominates: q = -c1, and the roots c0 / q and q / c2 are quotients of the
-  // coefficients, rounded once. This is what the unscaled algorithm gives where it stays in range.
-  const Mask dominant =
-      ~as_they_are & ~c1_is_zero &
-      (c0_is_zero | gt(2 * (e1 - 1) - e0 - e2, splat<Bits>(kDominantLinearTermExponent)));
-  // One equation (and a block whose every lane is such) takes no rescaling: a branch where the
-  // scalar solver's dominant equations save the most.
-  if (all(dominant)) {
-    return roots_of_quotient(c0, c2, with_dominant_linear_term(c1, dominant, Quotient<V>{}));
+  const Bits bits = as_bits(y);
+  const Bits exponent =
+      shift_right_logical(bits & kMagnitudeBits, kSignificandBits) - kExponentBias;
+  const MaskOf<V> just_over =
+      eq(exponent + m, splat<Bits>(kOverflowExponent)) & lt(bits & kFractionBits, splat<Bits>(2));
+  return select(
+      kept, y,
+      select(just_over, with_sign_of(y, splat<V>(kLargestDouble)), times_power_of_two(y, m)));
+}
+
+// The roots of finite equations with nonzero c2 beyond the tame range, lane by lane, and of the
+// tame lanes beside them, which give the same bits on this path: rescaled, solved, and their roots
+// scaled back. The lanes of `elsewhere` are answered by other means and get meaningless roots.
+template <class Path, class V, class Flushing>
+ZVMF_STEP Roots<V> roots_beyond_tame(V c0, V c1, V c2, MaskOf<V> tame, MaskOf<V> elsewhere,
+                                     Flushing flushing) {
+  const Rescaled<V> rescaled = rescale(c0, c1, c2, tame, elsewhere, flushing);
+  // One equation (and a block whose every lane is such) whose linear term dominates takes no
+  // rescaled solve: a branch where the scalar solver's dominant equations save the most.
+  if (all(rescaled.dominant)) {
+    return roots_of_quotient(c0, c2,
+                             with_dominant_linear_term(c1, rescaled.dominant, Quotient<V>{}));
   }
-  // Substitute x = 2^m y and multiply through by 2^k so that a0 lies in [1, 2) and a2 in [0.5, 2);
-  // a1 then lies below 2^452, and where it turns tiny it is negligible against a0 a2. c2 x^2 = 0
-  // needs no scaling: its double root +-0 meets no overflow.
-  const Mask only_quadratic_term = c0_is_zero & c1_is_zero;
-  const Mask rescaled = ~(as_they_are | dominant | only_quadratic_term);
-  const Bits m = select(rescaled, (e0 - e2) >> 1, Bits{});  // floor((e0 - e2) / 2)
-  const Bits k = select(rescaled, -e0, Bits{});
-  const Bits scaled_e1 = e1 + k + m;
-  const Mask negligible_linear = rescaled & ~c1_is_zero &
-                                 lt(scaled_e1, splat<Bits>(kNegligibleLinearExponent)) &
-                                 ge(scaled_e1, splat<Bits>(kSmallestSignedLinearExponent));
-  // The dominant lanes and those of `elsewhere` solve -1 + y^2 = 0 instead, a harmless stand-in.
-  const Mask stand_in = dominant | elsewhere;
-  const V a0 = select(stand_in, splat<V>(-1.0), times_power_of_two(c0, k));
-  const V a1 =
-      select(stand_in, zero,
-             select(negligible_linear, with_sign_of(c1, splat<V>(kNegligibleLinearCoefficient)),
-                    times_power_of_two(c1, k + m)));
-  // c2 x^2 = 0 has the double root -0.5 c1 / c2 = +-0, whose sign c2's sign alone decides: c2 is
-  // taken as +-1, not multiplied by 2^0, which turns a subnormal c2 into zero where the thread
-  // flushes subnormal results.
-  const V a2 =
-      select(stand_in, one,
-             select(only_quadratic_term, with_sign_of(c2, one), times_power_of_two(c2, k + 2 * m)));
-  // The dominant lanes take their quotient, and their roots, from the coefficients as they are.
-  const Quotient<V> quotient =
-      with_dominant_linear_term(c1, dominant, reduced_quotient<Path>(a0, a1, a2));
+  const Quotient<V> quotient = with_dominant_linear_term(
+      c1, rescaled.dominant, reduced_quotient<Path>(rescaled.a0, rescaled.a1, rescaled.a2));
   // Without a real root in any lane, no root is stored: the divisions and the unscaling are
   // skipped.
-  if (!any(quotient.real)) return {quotient.distinct, quotient.real, zero, zero};
-  Roots<V> roots = roots_of_quotient(select(dominant, c0, a0), select(dominant, c2, a2), quotient);
-  roots.x1 = unscale_root(roots.x1, m, dominant);
-  roots.x2 = unscale_root(roots.x2, m, dominant);
+  if (!any(quotient.real)) return {quotient.distinct, quotient.real, splat<V>(0.0), splat<V>(0.0)};
+  Roots<V> roots = roots_of_quotient(select(rescaled.dominant, c0, rescaled.a0),
+                                     select(rescaled.dominant, c2, rescaled.a2), quotient);
+  roots.x1 = unscale_root(roots.x1, rescaled.m, rescaled.dominant);
+  roots.x2 = unscale_root(roots.x2, rescaled.m, rescaled.dominant);
   return roots;
-}
-
-// Stores one equation's roots as the solver's contract says: n always, the roots
-// only where real, then the order check of distinct roots, read back from the out-parameters.
-template <class Path>
-ZVMF_STEP void store_roots(const Roots<double>& roots, int& n, double& x1, double& x2) {
-  if (!all(roots.real)) {
-    n = 0;
-    return;
-  }
-  n = 2;
-  x1 = roots.x1;
-  x2 = roots.x2;
-  if (all(roots.distinct)) Path::check_root_order(x1, x2);
-}
-
-// One equation beyond the tame range: the linear case, non-finite coefficients and the rescaling.
-// Out of line, so that the tame case needs no stack frame.
-template <class Path>
-__attribute__((noinline, flatten)) void solve_beyond_tame(double c0, double c1, double c2, int& n,
-                                                          double& x1, double& x2) {
-  if (c2 == 0.0) {  // +0 and -0; a NaN c2 goes on
-    ZvMfLinearEquation::solve(c0, c1, n, x1);
-    return;
-  }
-  if (!all(is_finite(c0) & is_finite(c1) & is_finite(c2))) {
-    // Non-finite coefficients flow through the arithmetic unscaled.
-    store_roots<Path>(reduced_roots<Path>(c0, c1, c2), n, x1, x2);
-    return;
-  }
-  const Truth none = {false};
-  store_roots<Path>(roots_beyond_tame<Path>(c0, c1, c2, none, none), n, x1, x2);
-}
-
-// The scalar solver: c0 + c1 x + c2 x^2 = 0 with the checks of Path.
-template <class Path>
-__attribute__((always_inline)) inline void solve_one(double c0, double c1, double c2, int& n,
-                                                     double& x1, double& x2) {
-  Path::check_coefficients(c0, c1, c2);
-  if (__builtin_expect(all(are_tame(c0, c1, c2)), 1)) {
-    store_roots<Path>(reduced_roots<Path>(c0, c1, c2), n, x1, x2);
-  } else {
-    solve_beyond_tame<Path>(c0, c1, c2, n, x1, x2);
-  }
 }
 
 }  // namespace

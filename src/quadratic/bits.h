@@ -14,6 +14,8 @@ constexpr std::int64_t kSignBit = INT64_MIN;
 constexpr std::int64_t kMagnitudeBits = INT64_MAX;
 constexpr std::int64_t kExponentBias = 1023;
 constexpr std::int64_t kSignificandBits = 52;
+constexpr std::int64_t kFractionBits = (std::int64_t{1} << kSignificandBits) - 1;
+constexpr std::int64_t kExponentField = 0x7ff;  // the 11 bits of the biased exponent
 // The exponents of normal doubles.
 constexpr std::int64_t kLowestNormalExponent = -1022;
 constexpr std::int64_t kHighestNormalExponent = 1023;

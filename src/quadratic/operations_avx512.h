@@ -6,7 +6,7 @@
 
 #include <immintrin.h>
 
-#include "quadratic/lanes.h"
+#include "quadratic/operations.h"
 
 static_assert(ZVMF_VECTOR_LANES == 8, "AVX-512 holds 8 doubles");
 
@@ -15,8 +15,8 @@ namespace {
 
 // The vector extension's types of __m512d and __m512i, without their may_alias attribute, which a
 // template argument would drop.
-using Doubles8 = double __attribute__((vector_size(64)));
-using Int64s8 = long long __attribute__((vector_size(64)));
+using Doubles = double __attribute__((vector_size(64)));
+using Int64s = long long __attribute__((vector_size(64)));
 
 struct MaskRegister {
   __mmask8 lanes;  // one bit a lane, lane 0 the lowest
@@ -34,43 +34,53 @@ inline bool any(MaskRegister m) { return _kortestz_mask8_u8(m.lanes, m.lanes) ==
 inline bool all(MaskRegister m) { return _kortestc_mask8_u8(m.lanes, m.lanes) != 0; }
 
 template <>
-struct LaneTypes<Doubles8> {
+struct LaneTypes<Doubles> {
   static constexpr int kLanes = 8;
-  using Bits = Int64s8;
+  using Bits = Int64s;
   using Mask = MaskRegister;
 };
 
 // Ordered and quiet: false where either side is NaN, and no exception for a quiet NaN.
-inline MaskRegister lt(Doubles8 a, Doubles8 b) { return {_mm512_cmp_pd_mask(a, b, _CMP_LT_OQ)}; }
-inline MaskRegister le(Doubles8 a, Doubles8 b) { return {_mm512_cmp_pd_mask(a, b, _CMP_LE_OQ)}; }
-inline MaskRegister gt(Doubles8 a, Doubles8 b) { return {_mm512_cmp_pd_mask(a, b, _CMP_GT_OQ)}; }
-inline MaskRegister ge(Doubles8 a, Doubles8 b) { return {_mm512_cmp_pd_mask(a, b, _CMP_GE_OQ)}; }
-inline MaskRegister eq(Doubles8 a, Doubles8 b) { return {_mm512_cmp_pd_mask(a, b, _CMP_EQ_OQ)}; }
-inline MaskRegister lt(Int64s8 a, Int64s8 b) { return {_mm512_cmplt_epi64_mask(a, b)}; }
-inline MaskRegister gt(Int64s8 a, Int64s8 b) { return {_mm512_cmpgt_epi64_mask(a, b)}; }
-inline MaskRegister ge(Int64s8 a, Int64s8 b) { return {_mm512_cmpge_epi64_mask(a, b)}; }
-inline MaskRegister eq(Int64s8 a, Int64s8 b) { return {_mm512_cmpeq_epi64_mask(a, b)}; }
+inline MaskRegister lt(Doubles a, Doubles b) { return {_mm512_cmp_pd_mask(a, b, _CMP_LT_OQ)}; }
+inline MaskRegister le(Doubles a, Doubles b) { return {_mm512_cmp_pd_mask(a, b, _CMP_LE_OQ)}; }
+inline MaskRegister gt(Doubles a, Doubles b) { return {_mm512_cmp_pd_mask(a, b, _CMP_GT_OQ)}; }
+inline MaskRegister ge(Doubles a, Doubles b) { return {_mm512_cmp_pd_mask(a, b, _CMP_GE_OQ)}; }
+inline MaskRegister eq(Doubles a, Doubles b) { return {_mm512_cmp_pd_mask(a, b, _CMP_EQ_OQ)}; }
+inline MaskRegister lt(Int64s a, Int64s b) { return {_mm512_cmplt_epi64_mask(a, b)}; }
+inline MaskRegister gt(Int64s a, Int64s b) { return {_mm512_cmpgt_epi64_mask(a, b)}; }
+inline MaskRegister ge(Int64s a, Int64s b) { return {_mm512_cmpge_epi64_mask(a, b)}; }
+inline MaskRegister eq(Int64s a, Int64s b) { return {_mm512_cmpeq_epi64_mask(a, b)}; }
 
-inline Doubles8 select(MaskRegister m, Doubles8 a, Doubles8 b) {
+inline Doubles select(MaskRegister m, Doubles a, Doubles b) {
   return _mm512_mask_blend_pd(m.lanes, b, a);
 }
-inline Int64s8 select(MaskRegister m, Int64s8 a, Int64s8 b) {
+inline Int64s select(MaskRegister m, Int64s a, Int64s b) {
   return _mm512_mask_blend_epi64(m.lanes, b, a);
 }
 
-inline Int64s8 as_bits(Doubles8 v) { return _mm512_castpd_si512(v); }
-inline Doubles8 as_doubles(Int64s8 bits) { return _mm512_castsi512_pd(bits); }
+inline Int64s as_bits(Doubles v) { return _mm512_castpd_si512(v); }
+inline Doubles as_doubles(Int64s bits) { return _mm512_castsi512_pd(bits); }
+inline Int64s shift_right_logical(Int64s bits, int n) {
+  using UInt64s = unsigned long long __attribute__((vector_size(64)));
+  return reinterpret_cast<Int64s>(reinterpret_cast<UInt64s>(bits) >> n);
+}
 
 // sqrt(x) where x > 0, +0 elsewhere (NaN included): the other lanes take no square root at all.
-inline Doubles8 sqrt_of_positive(Doubles8 x) {
-  return _mm512_maskz_sqrt_pd(_mm512_cmp_pd_mask(x, Doubles8{}, _CMP_GT_OQ), x);
+inline Doubles sqrt_of_positive(Doubles x) {
+  return _mm512_maskz_sqrt_pd(_mm512_cmp_pd_mask(x, Doubles{}, _CMP_GT_OQ), x);
 }
-inline Doubles8 fused_multiply_sub(Doubles8 x, Doubles8 y, Doubles8 z) {
+inline Doubles fused_multiply_sub(Doubles x, Doubles y, Doubles z) {
   return _mm512_fmsub_pd(x, y, z);
 }
 
-inline void store(double* p, Doubles8 v) { _mm512_storeu_pd(p, v); }
-inline void store_where(double* p, MaskRegister m, Doubles8 v) {
+// The sign bits of a xor b as a mask (AVX-512 DQ), and one masked blend.
+inline Doubles select_where_signs_differ(Doubles a, Doubles b, Doubles if_differ, Doubles if_same) {
+  return _mm512_mask_blend_pd(_mm512_movepi64_mask(_mm512_castpd_si512(_mm512_xor_pd(a, b))),
+                              if_same, if_differ);
+}
+
+inline void store(double* p, Doubles v) { _mm512_storeu_pd(p, v); }
+inline void store_where(double* p, MaskRegister m, Doubles v) {
   _mm512_mask_storeu_pd(p, m.lanes, v);
 }
 inline void store_counts(int* n, MaskRegister has_roots) {

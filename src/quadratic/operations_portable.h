@@ -1,15 +1,12 @@
 // The quadratic solver's operations on ZVMF_VECTOR_LANES equations at once for any processor: the
 // vector extension's, and lane by lane those it lacks. The compiler turns the loops into the
-// processor's vector instructions where it has them. Included once for each lane count, like
-// operations_vector_extension.h.
+// processor's vector instructions where it has them.
+#ifndef ZVMF_QUADRATIC_OPERATIONS_PORTABLE_H
+#define ZVMF_QUADRATIC_OPERATIONS_PORTABLE_H
+
 #include <cmath>
 
 #include "quadratic/operations_vector_extension.h"
-
-#define ZVMF_PASTE_LANES(name, lanes) name##lanes
-#define ZVMF_WITH_LANES(name, lanes) ZVMF_PASTE_LANES(name, lanes)
-#define Doubles ZVMF_WITH_LANES(Doubles, ZVMF_VECTOR_LANES)
-#define VectorMask ZVMF_WITH_LANES(VectorMask, ZVMF_VECTOR_LANES)
 
 namespace zvmf_quadratic {
 namespace {
@@ -48,7 +45,4 @@ inline void store_where(double* p, VectorMask m, Doubles v) {
 }  // namespace
 }  // namespace zvmf_quadratic
 
-#undef VectorMask
-#undef Doubles
-#undef ZVMF_WITH_LANES
-#undef ZVMF_PASTE_LANES
+#endif  // ZVMF_QUADRATIC_OPERATIONS_PORTABLE_H

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "quadratic/lanes.h"
+#include "quadratic/operations.h"
 
 namespace zvmf_quadratic {
 namespace {
@@ -45,6 +45,9 @@ inline std::int64_t select(Truth m, std::int64_t a, std::int64_t b) { return m.h
 
 inline std::int64_t as_bits(double v) { return bits_of(v); }
 inline double as_doubles(std::int64_t bits) { return double_of(bits); }
+inline std::int64_t shift_right_logical(std::int64_t bits, int n) {
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(bits) >> n);
+}
 
 inline double magnitude(double v) { return std::fabs(v); }
 // The magnitude of `magnitude_of`, which is not negative, with the sign of `sign_of`.
@@ -58,7 +61,7 @@ inline double sqrt_of_positive(double x) { return x > 0.0 ? std::sqrt(x) : 0.0; 
 // x * y - z rounded once. Only compilations for processors with fused multiply-add call it.
 inline double fused_multiply_sub(double x, double y, double z) { return std::fma(x, y, -z); }
 
-// {n1 / d1, n2 / d2} where a has the sign of `sign`, which is +-1, swapped elsewhere: both
+// {n1 / d1, n2 / d2} where a has the sign bit of `sign`, swapped elsewhere: both
 // quotients from one division of two-lane vectors, and the order from a blend of the quotients
 // with their swap by the sign bit of a xor sign, in the vector registers, not from a branch that
 // the random signs of roots would mispredict.

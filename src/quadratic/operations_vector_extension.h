@@ -1,22 +1,14 @@
 // The quadratic solver's operations on ZVMF_VECTOR_LANES equations at once that GCC's vector
 // extension (which Clang shares) gives on any processor: arithmetic, comparisons, blends and bit
-// operations lane by lane. A comparison sets every bit of a lane where it holds.
-//
-// Included once for each lane count that a compilation uses, with ZVMF_VECTOR_LANES defined: the
-// types of each inclusion carry the count in their names (Doubles2, VectorMask4, ...), and the
-// operations are overloaded on them. The operations files that include it add the few operations
-// that the extension lacks.
+// operations lane by lane. A comparison sets every bit of a lane where it holds. The operations
+// files that include it add the few operations that the extension lacks.
+#ifndef ZVMF_QUADRATIC_OPERATIONS_VECTOR_EXTENSION_H
+#define ZVMF_QUADRATIC_OPERATIONS_VECTOR_EXTENSION_H
+
 #include <cstdint>
 #include <cstring>
 
-#include "quadratic/lanes.h"
-
-#define ZVMF_PASTE_LANES(name, lanes) name##lanes
-#define ZVMF_WITH_LANES(name, lanes) ZVMF_PASTE_LANES(name, lanes)
-#define Doubles ZVMF_WITH_LANES(Doubles, ZVMF_VECTOR_LANES)
-#define Int64s ZVMF_WITH_LANES(Int64s, ZVMF_VECTOR_LANES)
-#define Int32s ZVMF_WITH_LANES(Int32s, ZVMF_VECTOR_LANES)
-#define VectorMask ZVMF_WITH_LANES(VectorMask, ZVMF_VECTOR_LANES)
+#include "quadratic/operations.h"
 
 namespace zvmf_quadratic {
 namespace {
@@ -27,6 +19,7 @@ static_assert(ZVMF_VECTOR_LANES >= 2 && (ZVMF_VECTOR_LANES & (ZVMF_VECTOR_LANES 
 using Doubles = double __attribute__((vector_size(8 * ZVMF_VECTOR_LANES)));
 using Int64s = std::int64_t __attribute__((vector_size(8 * ZVMF_VECTOR_LANES)));
 using Int32s = std::int32_t __attribute__((vector_size(4 * ZVMF_VECTOR_LANES)));
+using UInt64s = std::uint64_t __attribute__((vector_size(8 * ZVMF_VECTOR_LANES)));
 
 struct VectorMask {
   Int64s lanes;  // all ones or zero
@@ -57,6 +50,9 @@ inline Int64s select(VectorMask m, Int64s a, Int64s b) { return m.lanes ? a : b;
 
 inline Int64s as_bits(Doubles v) { return reinterpret_cast<Int64s>(v); }
 inline Doubles as_doubles(Int64s bits) { return reinterpret_cast<Doubles>(bits); }
+inline Int64s shift_right_logical(Int64s bits, int n) {
+  return reinterpret_cast<Int64s>(reinterpret_cast<UInt64s>(bits) >> n);
+}
 
 inline void store(double* p, Doubles v) { std::memcpy(p, &v, sizeof v); }
 // 2 where has_roots is set, 0 elsewhere.
@@ -68,9 +64,4 @@ inline void store_counts(int* n, VectorMask has_roots) {
 }  // namespace
 }  // namespace zvmf_quadratic
 
-#undef VectorMask
-#undef Int32s
-#undef Int64s
-#undef Doubles
-#undef ZVMF_WITH_LANES
-#undef ZVMF_PASTE_LANES
+#endif  // ZVMF_QUADRATIC_OPERATIONS_VECTOR_EXTENSION_H

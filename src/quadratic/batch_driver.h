@@ -1,0 +1,132 @@
+// The batch solver's driver: arrays of equations in blocks of the lanes of the operations file's
+// Doubles, tame blocks in a loop of their own and the others in another, and the equations that
+// the blocks hand on to the scalar solver. Include it after the operations and the algorithm.
+#ifndef ZVMF_QUADRATIC_BATCH_DRIVER_H
+#define ZVMF_QUADRATIC_BATCH_DRIVER_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "quadratic/algorithm.h"
+#include "quadratic/scalar_driver.h"
+
+namespace zvmf_quadratic {
+namespace {
+
+static_assert(ProvidesBatchOperations<Doubles>::value,
+              "the batch solver's operations file provides the operations of its lanes");
+
+constexpr std::size_t kLanes = LaneTypes<Doubles>::kLanes;
+using Mask = MaskOf<Doubles>;
+
+// Stores a block's counts, and its roots where `written` is set: where that is every lane, with
+// plain stores, which cost less than masked ones on every processor and far less on some.
+__attribute__((always_inline)) inline void store_block(const Roots<Doubles>& roots, Mask written,
+                                                       int* n, double* x1, double* x2) {
+  store_counts(n, roots.real);
+  if (all(written)) {
+    store(x1, roots.x1);
+    store(x2, roots.x2);
+  } else {
+    store_where(x1, written, roots.x1);
+    store_where(x2, written, roots.x2);
+  }
+}
+
+// The blocks from equation i on, for as long as their coefficients are not all tame, as the
+// scalar solver solves them: every lane rescaled in the vector registers, but for those that the
+// scalar solver answers (answered_elsewhere). Returns where it stopped: at the first block that is
+// all tame, or after the last whole block. Out of line, so that the loop over tame blocks stays
+// short; a loop of its own, so that its constants stay in registers from one block to the next.
+// `flushing` is set in every lane where the calling thread flushes subnormals.
+template <class Path>
+__attribute__((noinline)) std::size_t solve_mixed_blocks(std::size_t i, std::size_t count,
+                                                         const double* c0, const double* c1,
+                                                         const double* c2, int* n, double* x1,
+                                                         double* x2, Mask flushing) {
+  const auto flushing_in_every_lane = [flushing](Mask) { return flushing; };
+  for (; i + kLanes <= count; i += kLanes) {
+    const Doubles a0 = load<Doubles>(c0 + i), a1 = load<Doubles>(c1 + i),
+                  a2 = load<Doubles>(c2 + i);
+    const Mask tame = are_tame(a0, a1, a2);
+    if (all(tame)) break;
+    const Mask elsewhere = answered_elsewhere(a0, a1, a2);
+    const Roots<Doubles> roots =
+        roots_beyond_tame<Path>(a0, a1, a2, tame, elsewhere, flushing_in_every_lane);
+    store_block(roots, roots.real & ~elsewhere, n + i, x1 + i, x2 + i);
+    // From the loaded coefficients: a count array laid over a coefficient array has overwritten
+    // them by now.
+    for (unsigned lanes = lane_set(elsewhere); lanes != 0; lanes &= lanes - 1) {
+      const int lane = __builtin_ctz(lanes);
+      const std::size_t j = i + static_cast<std::size_t>(lane);
+      solve_beyond_tame<Path>(a0[lane], a1[lane], a2[lane], n[j], x1[j], x2[j]);
+    }
+  }
+  return i;
+}
+
+// The whole blocks of the arrays; returns the number of equations solved, a multiple of kLanes.
+template <class Path>
+__attribute__((always_inline)) inline std::size_t solve_blocks(std::size_t count, const double* c0,
+                                                               const double* c1, const double* c2,
+                                                               int* n, double* x1, double* x2) {
+  using Bits = BitsOf<Doubles>;
+  std::size_t i = 0;
+  bool flushing_known = false;
+  Mask flushing{};
+  while (i + kLanes <= count) {
+    // A run of tame blocks: a loop that calls nothing, so that its constants stay in registers.
+    for (; i + kLanes <= count; i += kLanes) {
+      const Doubles a0 = load<Doubles>(c0 + i), a1 = load<Doubles>(c1 + i),
+                    a2 = load<Doubles>(c2 + i);
+      if (__builtin_expect(!all(are_tame(a0, a1, a2)), 0)) break;
+      const Roots<Doubles> roots = reduced_roots<Path>(a0, a1, a2);
+      store_block(roots, roots.real, n + i, x1 + i, x2 + i);
+    }
+    if (i + kLanes > count) break;
+    // Asked once a call, where the first block beyond the tame range comes.
+    if (!flushing_known) {
+      flushing = eq(splat<Bits>(thread_flushes_subnormals() ? 1 : 0), splat<Bits>(1));
+      flushing_known = true;
+    }
+    i = solve_mixed_blocks<Path>(i, count, c0, c1, c2, n, x1, x2, flushing);
+  }
+  return i;
+}
+
+// Whether the arrays of solve_batch overlap other than in place, so that the blocks could give
+// other results than the loop of solve that defines them. In place means that an output array that
+// overlaps another array starts where it does: x1 or x2 on a coefficient array or on each other
+// (x1 == c0, x2 == c1, x1 == x2), or n on the start of a coefficient array, where n[i] covers half
+// of c[i / 2]. There every element is written only at its own index, or for n at a lower one,
+// after the loop has read it; the blocks read all their coefficients first and store n, x1 and x2
+// in that order, as solve does. Other overlaps (a shifted array, n over a root array) take the
+// loop itself. The comparisons are of addresses as integers, which any two pointers allow.
+inline bool overlaps_other_than_in_place(std::size_t count, const double* c0, const double* c1,
+                                         const double* c2, const int* n, const double* x1,
+                                         const double* x2) {
+  struct Bytes {
+    std::uintptr_t begin, end;
+  };
+  const auto bytes = [count](const void* p, std::size_t element_size) {
+    const auto begin = reinterpret_cast<std::uintptr_t>(p);
+    return Bytes{begin, begin + count * element_size};
+  };
+  const auto overlap = [](Bytes a, Bytes b) { return a.begin < b.end && b.begin < a.end; };
+  const auto shifted = [&](Bytes a, Bytes b) { return overlap(a, b) && a.begin != b.begin; };
+  const Bytes counts = bytes(n, sizeof *n), roots1 = bytes(x1, sizeof *x1),
+              roots2 = bytes(x2, sizeof *x2);
+  bool other = overlap(counts, roots1) || overlap(counts, roots2) || shifted(roots1, roots2);
+  const double* const coefficient_arrays[] = {c0, c1, c2};
+  for (const double* c : coefficient_arrays) {
+    const Bytes coefficients = bytes(c, sizeof *c);
+    other = other || shifted(counts, coefficients) || shifted(roots1, coefficients) ||
+            shifted(roots2, coefficients);
+  }
+  return other;
+}
+
+}  // namespace
+}  // namespace zvmf_quadratic
+
+#endif  // ZVMF_QUADRATIC_BATCH_DRIVER_H
