@@ -76,6 +76,19 @@ __attribute__((always_inline)) inline std::size_t solve_blocks(std::size_t count
   Mask flushing{};
   while (i + kLanes <= count) {
     // A run of tame blocks: a loop that calls nothing, so that its constants stay in registers.
+    // Two blocks at a time, their steps side by side, so that the divider, on which the blocks
+    // wait, always has the next division of one or the other at hand.
+    for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
+      const Doubles a0 = load<Doubles>(c0 + i), a1 = load<Doubles>(c1 + i),
+                    a2 = load<Doubles>(c2 + i);
+      const Doubles b0 = load<Doubles>(c0 + i + kLanes), b1 = load<Doubles>(c1 + i + kLanes),
+                    b2 = load<Doubles>(c2 + i + kLanes);
+      if (__builtin_expect(!all(are_tame(a0, a1, a2) & are_tame(b0, b1, b2)), 0)) break;
+      const Roots<Doubles> first = reduced_roots<Path>(a0, a1, a2);
+      const Roots<Doubles> second = reduced_roots<Path>(b0, b1, b2);
+      store_block(first, first.real, n + i, x1 + i, x2 + i);
+      store_block(second, second.real, n + i + kLanes, x1 + i + kLanes, x2 + i + kLanes);
+    }
     for (; i + kLanes <= count; i += kLanes) {
       const Doubles a0 = load<Doubles>(c0 + i), a1 = load<Doubles>(c1 + i),
                     a2 = load<Doubles>(c2 + i);

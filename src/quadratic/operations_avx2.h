@@ -7,6 +7,8 @@
 
 #include <immintrin.h>
 
+#include <cstdint>
+
 #include "quadratic/operations_vector_extension.h"
 
 static_assert(ZVMF_VECTOR_LANES == 4, "AVX2 holds 4 doubles");
@@ -26,6 +28,16 @@ inline Doubles sqrt_of_positive(Doubles x) {
 }
 inline Doubles fused_multiply_sub(Doubles x, Doubles y, Doubles z) {
   return _mm256_fmsub_pd(x, y, z);
+}
+// The counts of the 16 sets of lanes with roots, looked up by the sign mask, which the block's
+// choice of stores reads too: no conversion of the 64-bit lanes to 32 bits.
+inline void store_counts(int* n, VectorMask has_roots) {
+  alignas(16) static constexpr std::int32_t kCounts[16][4] = {
+      {0, 0, 0, 0}, {2, 0, 0, 0}, {0, 2, 0, 0}, {2, 2, 0, 0}, {0, 0, 2, 0}, {2, 0, 2, 0},
+      {0, 2, 2, 0}, {2, 2, 2, 0}, {0, 0, 0, 2}, {2, 0, 0, 2}, {0, 2, 0, 2}, {2, 2, 0, 2},
+      {0, 0, 2, 2}, {2, 0, 2, 2}, {0, 2, 2, 2}, {2, 2, 2, 2}};
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(n),
+                   _mm_load_si128(reinterpret_cast<const __m128i*>(kCounts[lane_set(has_roots)])));
 }
 inline void store_where(double* p, VectorMask m, Doubles v) {
   _mm256_maskstore_pd(p, reinterpret_cast<__m256i>(m.lanes), v);

@@ -35,6 +35,12 @@ inline Doubles fused_multiply_sub(Doubles x, Doubles y, Doubles z) {
   return r;
 }
 
+// 2 where has_roots is set, 0 elsewhere.
+inline void store_counts(int* n, VectorMask has_roots) {
+  const Int32s counts = __builtin_convertvector(has_roots.lanes & 2, Int32s);
+  std::memcpy(n, &counts, sizeof counts);
+}
+
 // Writes the lanes of v where m is set; the other doubles at p are neither read nor written.
 inline void store_where(double* p, VectorMask m, Doubles v) {
   for (int j = 0; j < ZVMF_VECTOR_LANES; ++j) {

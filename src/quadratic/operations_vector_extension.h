@@ -55,11 +55,6 @@ inline Int64s shift_right_logical(Int64s bits, int n) {
 }
 
 inline void store(double* p, Doubles v) { std::memcpy(p, &v, sizeof v); }
-// 2 where has_roots is set, 0 elsewhere.
-inline void store_counts(int* n, VectorMask has_roots) {
-  const Int32s counts = __builtin_convertvector(has_roots.lanes & 2, Int32s);
-  std::memcpy(n, &counts, sizeof counts);
-}
 
 }  // namespace
 }  // namespace zvmf_quadratic
