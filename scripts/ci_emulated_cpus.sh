@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Runs the solver-version, flushing and rounding-mode tests and the result hash of a build on the
-# emulated CPUs of tests/dispatch/emulated_cpus.txt (Debian's qemu-user): Nehalem, x86-64 without
-# AVX or FMA, where the library takes its baseline versions, and Haswell, with AVX2 and FMA. Each
-# version of the quadratic solver then runs somewhere: the native CPU takes the others. The result
-# hash must be the same on every CPU.
+# Runs the matrix of the quadratic solver's versions and environments, the rounding-mode tests and
+# the result hash of a build on the emulated CPUs of tests/dispatch/emulated_cpus.txt (Debian's
+# qemu-user): Nehalem, x86-64 without AVX or FMA, where the library binds its baseline version;
+# Haswell, with AVX2 and FMA (avx2); and Opteron_G5, with AVX and FMA but not AVX2 (fma). Each
+# x86-64 version of the quadratic solver but avx512 then runs and is bound somewhere, avx512 where
+# the native CPU has it. The result hash must be the same on every CPU.
 #   scripts/ci_emulated_cpus.sh BUILD_DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,8 +24,7 @@ while read -r cpu _; do
   hash=$(ZVMF_EMULATOR="${emulator[*]}" scripts/ci_result_hash.sh "$build" </dev/null)
   echo "  $cpu: $hash"
   [[ $hash == "$native" ]] || { echo "The result hash on $cpu differs." >&2; status=1; }
-  for program in tests/quadratic_versions/test_quadratic_versions tests/test_flush_subnormals \
-                 tests/test_rounding_modes; do
+  for program in tests/quadratic_versions/test_quadratic_versions tests/test_rounding_modes; do
     "${emulator[@]}" "$build/$program" --gtest_brief=1 </dev/null 2>/dev/null || {
       echo "$program failed on $cpu" >&2
       status=1
