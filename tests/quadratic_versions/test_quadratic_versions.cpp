@@ -291,7 +291,8 @@ bool RootKeepsTheBound(double computed, const zvmf_test::ReferenceRoot& root, bo
     return true;
   }
   const Quad below_the_bound =
-      zvmf_test::kQuadDoubleMinNormal + zvmf_test::kQuadraticRootUlpBound * scalbnq(1, -1074);
+      zvmf_test::kQuadDoubleMinNormal +
+      static_cast<Quad>(zvmf_test::kQuadraticRootUlpBound) * scalbnq(1, -1074);
   return flushes && computed == 0.0 && fabsq(root.value) < below_the_bound;
 }
 
