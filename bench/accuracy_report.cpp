@@ -56,9 +56,9 @@ struct Answer {
   double x2;
 };
 
-constexpr zvmf_bench::QuadraticSolveFunction kZvmfSolve = &ZvMfQuadraticEquation::solve;
+constexpr zvmf_bench::SolveFunction kZvmfSolve = &ZvMfQuadraticEquation::solve;
 
-template <zvmf_bench::QuadraticSolveFunction solve>
+template <zvmf_bench::SolveFunction solve>
 Answer SolveAs(const Coefficients& c) {
   int n = 0;
   double x1 = std::numeric_limits<double>::quiet_NaN();

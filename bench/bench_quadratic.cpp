@@ -21,11 +21,11 @@
 namespace zvmf_bench {
 namespace {
 
-constexpr QuadraticSolveFunction zvmf_solve = &ZvMfQuadraticEquation::solve;
+constexpr SolveFunction zvmf_solve = &ZvMfQuadraticEquation::solve;
 
 // Solves the whole batch in every iteration, one call an equation; the roots go to memory, as a
 // caller's would.
-template <QuadraticSolveFunction solve>
+template <SolveFunction solve>
 void solve_each(benchmark::State& state, QuadraticDataSet data_set) {
   const std::vector<QuadraticEquation>& equations = quadratic_equations(data_set);
   std::vector<QuadraticRoots> roots(kBatchSize, QuadraticRoots{0, 0.0, 0.0});
@@ -40,9 +40,6 @@ void solve_each(benchmark::State& state, QuadraticDataSet data_set) {
   state.SetItemsProcessed(state.iterations() * static_cast<benchmark::IterationCount>(kBatchSize));
   state.counters["correct"] = fraction_correct(data_set, roots);
 }
-
-using QuadraticArraysFunction = void (*)(std::size_t count, const double* c0, const double* c1,
-                                         const double* c2, int* n, double* x1, double* x2);
 
 // The baseline of the batch solver: what a caller writes without one.
 void textbook_loop(std::size_t count, const double* c0, const double* c1, const double* c2, int* n,
@@ -60,7 +57,7 @@ void zvmf_loop(std::size_t count, const double* c0, const double* c1, const doub
 }
 
 // Solves the whole batch from arrays of coefficients into arrays of roots in every iteration.
-template <QuadraticArraysFunction solve>
+template <zvmf_quadratic::SolveBatchFunction solve>
 void solve_arrays(benchmark::State& state, QuadraticDataSet data_set) {
   const QuadraticCoefficientArrays& c = quadratic_coefficient_arrays(data_set);
   std::vector<int> n(kBatchSize, 0);

@@ -16,11 +16,10 @@
 namespace zvmf_bench {
 namespace {
 
-using ArraysFunction = void (*)(std::size_t count, const double* c0, const double* c1,
-                                const double* c2, int* n, double* x1, double* x2);
-using SolveFunction = void (*)(double c0, double c1, double c2, int& n, double& x1, double& x2);
+using zvmf_quadratic::SolveBatchFunction;
+using zvmf_quadratic::SolveFunction;
 
-void run(benchmark::State& state, QuadraticDataSet data_set, ArraysFunction solve) {
+void run(benchmark::State& state, QuadraticDataSet data_set, SolveBatchFunction solve) {
   const QuadraticCoefficientArrays& c = quadratic_coefficient_arrays(data_set);
   std::vector<int> n(kBatchSize, 0);
   std::vector<double> x1(kBatchSize, 0.0), x2(kBatchSize, 0.0);
@@ -49,7 +48,7 @@ const bool registered = [] {
   const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
   for (const QuadraticDataSet data_set : kQuadraticDataSets) {
     const std::string set = quadratic_data_set_name(data_set);
-    const auto add_arrays = [&](const std::string& name, ArraysFunction solve) {
+    const auto add_arrays = [&](const std::string& name, SolveBatchFunction solve) {
       const std::string full = "quadratic_versions/" + set + "/" + name;
       benchmark::RegisterBenchmark(full.c_str(), run, data_set, solve);
     };

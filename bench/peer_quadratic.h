@@ -9,12 +9,13 @@
 #include <cmath>
 #include <utility>
 
+#include "quadratic/solver_types.h"
+
 namespace zvmf_bench {
 
 // The library's calling convention: c0 + c1 x + c2 x^2 = 0, the root count n and, when n says so,
 // the roots x1 <= x2.
-using QuadraticSolveFunction = void (*)(double c0, double c1, double c2, int& n, double& x1,
-                                        double& x2);
+using zvmf_quadratic::SolveFunction;
 
 // gsl_poly_solve_quadratic(a, b, c, ...) solves a x^2 + b x + c = 0 and returns the count of real
 // roots, ascending, a double root as two equal ones.

@@ -35,6 +35,11 @@ class ZVMF_API ZvMfQuadraticEquation {
   // DAZ reads subnormal coefficients as zero, and FTZ returns subnormal roots as zero.
   // On CPUs with FMA the discriminant's rounding errors come from fused multiply-adds, elsewhere
   // from splitting: the version is chosen once, at load, and every version gives the same bits.
+  // NaN aside: a NaN root that the arithmetic makes (from infinite coefficients) is the
+  // processor's default NaN, whose sign and payload can differ between processors (x86-64 gives
+  // 0xfff8000000000000, 64-bit Arm 0x7ff8000000000000). What every version meets on every
+  // processor is the same count and, root by root, the same bits, or a NaN where the other gives
+  // a NaN.
   // Results are specified for the default rounding mode, round to nearest. In another mode
   // (std::fesetround) results may change in the last bits, and differ between versions, and a
   // root may lie further from the exact one than above. What still holds for finite

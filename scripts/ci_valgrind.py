@@ -13,15 +13,18 @@ import sys
 
 logs, jobs = sys.argv[1], int(sys.argv[2])
 SKIPPED_PROGRAMS = {"test_no_allocation", "test_rounding_modes"}
-SKIPPED_TESTS = {"ZvMfLoad.SubnormalsFlushedAtLoadAreNotReported", "ZvMfDispatch.Native",
-                 "ZvMfDispatch.Nehalem", "ZvMfDispatch.Haswell"}
+SKIPPED_TESTS = {"ZvMfLoad.SubnormalsFlushedAtLoadAreNotReported"}
+SKIPPED_TEST_PREFIXES = ("ZvMfDispatch.",)
+# The cases of a program left out, as a GoogleTest filter: the directed rounding modes.
+PROGRAM_FILTERS = {"test_quadratic_versions": "-*_Downward:*_Upward:*_TowardZero"}
 VALGRIND = ["valgrind", "--error-exitcode=1", "--leak-check=full",
             "--errors-for-leak-kinds=definite", "--show-leak-kinds=definite", "--num-callers=30"]
 
 runs = {}  # command -> (name, working directory, environment)
 for test in json.load(open(os.path.join(logs, "tests.json")))["tests"]:
     command = test.get("command")
-    if not command or os.path.basename(command[0]) == "cmake" or test["name"] in SKIPPED_TESTS:
+    if (not command or os.path.basename(command[0]) == "cmake" or test["name"] in SKIPPED_TESTS
+            or test["name"].startswith(SKIPPED_TEST_PREFIXES)):
         continue
     program = os.path.basename(command[0])
     if program in SKIPPED_PROGRAMS:
@@ -33,6 +36,8 @@ for test in json.load(open(os.path.join(logs, "tests.json")))["tests"]:
         environment[key] = value
     if "--gtest_also_run_disabled_tests" in command:  # a discovered case: run the whole program
         command, name = command[:1], program
+        if program in PROGRAM_FILTERS:
+            command.append("--gtest_filter=" + PROGRAM_FILTERS[program])
     else:
         name = test["name"]
     runs.setdefault(tuple(command), (name, properties.get("WORKING_DIRECTORY"), environment))

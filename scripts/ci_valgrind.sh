@@ -11,8 +11,9 @@
 #     operator new and malloc, so the program would count valgrind's calls, not its own.
 #   - ZvMfLoad.SubnormalsFlushedAtLoadAreNotReported: it loads the library with subnormals flushed
 #     to zero (MXCSR FTZ/DAZ), which valgrind does not emulate.
-#   - test_rounding_modes: valgrind rounds SSE arithmetic to nearest whatever rounding mode MXCSR
-#     holds, so the other modes cannot be tested under it.
+#   - test_rounding_modes, and the cells of test_quadratic_versions in a directed rounding mode:
+#     valgrind rounds SSE arithmetic to nearest whatever rounding mode MXCSR holds, so the other
+#     modes cannot be tested under it.
 #   - ZvMfDispatch.*: valgrind runs the program on a CPU of its own, without AVX-512, so the library
 #     binds another version than the kernel's CPU flags (or the emulated CPU) call for. The
 #     versions themselves run under valgrind in test_quadratic_versions.

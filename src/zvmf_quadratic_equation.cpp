@@ -70,10 +70,6 @@ ZvMfQuadraticEquation& ZvMfQuadraticEquation::operator=(const ZvMfQuadraticEquat
 // that it runs, through the same PLT slot as an ordinary function.
 namespace {
 
-using SolveFunction = void (*)(double, double, double, int&, double&, double&);
-using SolveBatchFunction = void (*)(std::size_t, const double*, const double*, const double*, int*,
-                                    double*, double*);
-
 // The resolvers run while the loader relocates the library, before any constructor, sanitizer
 // runtimes included, and may call nothing that is not relocated yet: they read only the CPU model,
 // which __builtin_cpu_init fills in first, and are left out of sanitizer and coverage
@@ -92,7 +88,7 @@ using SolveBatchFunction = void (*)(std::size_t, const double*, const double*, c
 #define ZVMF_RETURN_IF_SUPPORTED(name, lanes, fma, features, supported) \
   if (supported) return &zvmf_quadratic_##name::ZVMF_BOUND_FUNCTION;
 
-ZVMF_RESOLVER SolveFunction zvmf_resolve_quadratic_solve() {
+ZVMF_RESOLVER zvmf_quadratic::SolveFunction zvmf_resolve_quadratic_solve() {
   __builtin_cpu_init();
 #define ZVMF_BOUND_FUNCTION solve
   ZVMF_QUADRATIC_TARGETS(ZVMF_RETURN_IF_SUPPORTED)
@@ -100,7 +96,7 @@ ZVMF_RESOLVER SolveFunction zvmf_resolve_quadratic_solve() {
   __builtin_unreachable();
 }
 
-ZVMF_RESOLVER SolveBatchFunction zvmf_resolve_quadratic_solve_batch() {
+ZVMF_RESOLVER zvmf_quadratic::SolveBatchFunction zvmf_resolve_quadratic_solve_batch() {
   __builtin_cpu_init();
 #define ZVMF_BOUND_FUNCTION solve_batch
   ZVMF_QUADRATIC_TARGETS(ZVMF_RETURN_IF_SUPPORTED)

@@ -64,12 +64,14 @@ class Fnv1a64 {
 
 // Feeds results into the hash. Out-parameters are set to kUntouchedBits and kUntouchedCount before
 // each call, and an untouched root is hashed as a token of its own. NaNs are hashed as one token,
-// because CI compares this hash across compilers, CPUs and emulators: IEEE 754 leaves the payload
-// and sign of the NaN that an operation on two NaNs returns unspecified, and they differ in which
-// operand's they pick. x86-64 hardware returns the first operand's, but compilers may swap the
-// operands of + and *, and qemu-x86_64 7.2 returns the one with the larger significand (for the
-// division of two NaNs, for example, which the linear solver does for c0 = c1 = NaN). Every
-// other result is hashed bit for bit, signs of zeros included.
+// the comparison that zvmf_quadratic_equation.h promises every version meets, because CI compares
+// this hash across compilers, CPUs and emulators: the default NaN that an invalid operation returns
+// is each processor's own (0xfff8000000000000 on x86-64, 0x7ff8000000000000 on 64-bit Arm), and
+// IEEE 754 leaves the payload and sign of the NaN that an operation on two NaNs returns
+// unspecified, and they differ in which operand's they pick. x86-64 hardware returns the first
+// operand's, but compilers may swap the operands of + and *, and qemu-x86_64 7.2 returns the one
+// with the larger significand (for the division of two NaNs, for example, which the linear solver
+// does for c0 = c1 = NaN). Every other result is hashed bit for bit, signs of zeros included.
 class ResultHasher {
  public:
   void Add(bool result) { hash_.AddByte(result ? 1 : 0); }

@@ -2,10 +2,9 @@
 // round to nearest; these tests show what the headers say still holds in the others:
 //   - ZvMfDouble: the exact operations give the same results in every mode; each operation that
 //     rounds in dev_abs, dev_rel, err_rel and scalr gives a neighbour of its exact result;
-//   - ZvMfLinearEquation::solve: the same count, and a neighbour of the exact root;
-//   - ZvMfQuadraticEquation::solve: n is 0 or 2 with the roots written only for 2, and away from
-//     the cancellation of the discriminant the exact count and ordered roots; solve_batch gives
-//     what solve gives.
+//   - ZvMfLinearEquation::solve: the same count, and a neighbour of the exact root.
+// The quadratic solver's promises in each mode are tested for every version of it in
+// tests/quadratic_versions.
 // The library is compiled for round to nearest, so its compiler may negate an operand instead of
 // a result, which turns rounding down into rounding up: the tests accept either neighbour of an
 // exact result. Expected values come from the quad reference, computed in round to nearest and
@@ -22,20 +21,19 @@
 #include <vector>
 
 #include "reference/quad_reference.h"
-#include "reference/quadratic_categories.h"
 #include "support/case_names.h"
 #include "support/double_bits.h"
-#include "support/quadratic_outcomes.h"
+#include "support/scoped_rounding_mode.h"
+#include "support/seeded_random.h"
 #include "support/sentinels.h"
 #include "zvmf_double.h"
 #include "zvmf_linear_equation.h"
-#include "zvmf_quadratic_equation.h"
 
 namespace {
 
-using zvmf_test::Coefficients;
 using zvmf_test::Quad;
 using zvmf_test::Random;
+using zvmf_test::ScopedRoundingMode;
 
 struct RoundingMode {
   const char* name;
@@ -47,20 +45,6 @@ const RoundingMode kRoundingModes[] = {
     {"Downward", FE_DOWNWARD},
     {"Upward", FE_UPWARD},
     {"TowardZero", FE_TOWARDZERO},
-};
-
-// Sets the rounding mode of the calling thread for the lifetime of the object.
-class ScopedRoundingMode {
- public:
-  explicit ScopedRoundingMode(int mode) : previous_(std::fegetround()) {
-    EXPECT_EQ(std::fesetround(mode), 0);
-  }
-  ScopedRoundingMode(const ScopedRoundingMode&) = delete;
-  ScopedRoundingMode& operator=(const ScopedRoundingMode&) = delete;
-  ~ScopedRoundingMode() { std::fesetround(previous_); }
-
- private:
-  int previous_;
 };
 
 class RoundingModeTest : public testing::TestWithParam<RoundingMode> {};
@@ -215,96 +199,6 @@ TEST_P(RoundingModeTest, LinearRootIsANeighbourOfTheExactRoot) {
     } else {
       EXPECT_TRUE(possible[i].Hold(x)) << x;
     }
-  }
-}
-
-// ---------------------------------------------------------------------------------------------
-// The quadratic solver.
-
-// Whether (c1 / 2)^2 and c0 c2 lie within a factor of 2 of each other, computed exactly: the
-// discriminant's products then nearly cancel.
-bool NearCancellation(const Coefficients& c) {
-  const Quad half_linear_squared = Quad(c.c1) * Quad(c.c1) / 4;
-  const Quad product = Quad(c.c0) * Quad(c.c2);
-  return product > 0 && half_linear_squared <= 2 * product && product <= 2 * half_linear_squared;
-}
-
-struct QuadraticCase {
-  Coefficients c;
-  int exact_count;
-  bool near_cancellation;
-};
-
-// Every category of the reference test, the coefficients finite and c2 nonzero.
-std::vector<QuadraticCase> QuadraticCases() {
-  std::vector<QuadraticCase> cases;
-  for (const zvmf_test::Category& category : zvmf_test::kCategories) {
-    Random random(category.seed);
-    for (int i = 0; i < 4000; ++i) {
-      const Coefficients c = category.generate(random);
-      if (c.c2 == 0.0) continue;
-      cases.push_back(
-          {c, zvmf_test::SolveQuadraticReference(c.c0, c.c1, c.c2).count, NearCancellation(c)});
-    }
-  }
-  return cases;
-}
-
-TEST_P(RoundingModeTest, QuadraticCountAndOrderHoldAwayFromCancellation) {
-  const std::vector<QuadraticCase> cases = QuadraticCases();
-  int away_with_roots = 0, away_without = 0, near = 0;
-  const ScopedRoundingMode mode(GetParam().mode);
-  for (const QuadraticCase& q : cases) {
-    SCOPED_TRACE(testing::Message() << std::hexfloat << q.c.c0 << ", " << q.c.c1 << ", " << q.c.c2);
-    int n = kUntouchedCount;
-    double x1 = from_bits(kUntouchedBits), x2 = from_bits(kUntouchedBits);
-    ZvMfQuadraticEquation::solve(q.c.c0, q.c.c1, q.c.c2, n, x1, x2);
-    ASSERT_TRUE(n == 0 || n == 2) << n;
-    EXPECT_EQ(n == 2, bits(x1) != kUntouchedBits);
-    EXPECT_EQ(n == 2, bits(x2) != kUntouchedBits);
-    if (q.near_cancellation) {
-      ++near;
-      continue;
-    }
-    ++(n == 2 ? away_with_roots : away_without);
-    EXPECT_EQ(n, q.exact_count);
-    if (n == 2) {
-      EXPECT_LE(x1, x2);
-    }
-  }
-  EXPECT_GT(away_with_roots, 1000);
-  EXPECT_GT(away_without, 1000);
-  EXPECT_GT(near, 1000);
-}
-
-// With c2 zero the linear solver counts: by comparisons, whatever the mode.
-TEST_P(RoundingModeTest, QuadraticWithZeroC2CountsAsTheLinearSolver) {
-  const ScopedRoundingMode mode(GetParam().mode);
-  const struct {
-    Coefficients c;
-    int n;
-  } cases[] = {{{4.0, 2.0, 0.0}, 1},
-               {{1.0, 3.0, -0.0}, 1},
-               {{0.0, 0.0, 0.0}, -1},
-               {{3.0, 0.0, 0.0}, 0},
-               {{-0.0, 0.0, -0.0}, -1}};
-  for (const auto& c : cases) {
-    int n = kUntouchedCount;
-    double x1 = from_bits(kUntouchedBits), x2 = from_bits(kUntouchedBits);
-    ZvMfQuadraticEquation::solve(c.c.c0, c.c.c1, c.c.c2, n, x1, x2);
-    EXPECT_EQ(n, c.n);
-    EXPECT_EQ(bits(x2), kUntouchedBits);
-  }
-}
-
-TEST_P(RoundingModeTest, QuadraticBatchGivesWhatSolveGives) {
-  static const zvmf_test::Equations equations = zvmf_test::SolverPathEquations(500);
-  const ScopedRoundingMode mode(GetParam().mode);
-  for (std::size_t offset = 0; offset < 8; offset += 3) {
-    SCOPED_TRACE(testing::Message() << "offset " << offset);
-    zvmf_test::ExpectSameOutcomes(
-        equations, zvmf_test::SolveEach(&ZvMfQuadraticEquation::solve, equations, false),
-        zvmf_test::SolveBatch(&ZvMfQuadraticEquation::solve_batch, equations, offset, false));
   }
 }
 

@@ -36,8 +36,9 @@ inline void store_counts(int* n, VectorMask has_roots) {
       {0, 0, 0, 0}, {2, 0, 0, 0}, {0, 2, 0, 0}, {2, 2, 0, 0}, {0, 0, 2, 0}, {2, 0, 2, 0},
       {0, 2, 2, 0}, {2, 2, 2, 0}, {0, 0, 0, 2}, {2, 0, 0, 2}, {0, 2, 0, 2}, {2, 2, 0, 2},
       {0, 0, 2, 2}, {2, 0, 2, 2}, {0, 2, 2, 2}, {2, 2, 2, 2}};
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(n),
-                   _mm_load_si128(reinterpret_cast<const __m128i*>(kCounts[lane_set(has_roots)])));
+  _mm_storeu_si128(
+      reinterpret_cast<__m128i_u*>(n),
+      _mm_loadu_si128(reinterpret_cast<const __m128i_u*>(kCounts[lane_set(has_roots)])));
 }
 inline void store_where(double* p, VectorMask m, Doubles v) {
   _mm256_maskstore_pd(p, reinterpret_cast<__m256i>(m.lanes), v);

@@ -5,15 +5,13 @@
 #ifndef ZVMF_QUADRATIC_TARGETS_H
 #define ZVMF_QUADRATIC_TARGETS_H
 
-#include <cstddef>
-
+#include "quadratic/solver_types.h"
 #include "quadratic/target_list.h"
 
-#define ZVMF_DECLARE_QUADRATIC_TARGET(name, lanes, fma, features, supported)                  \
-  namespace zvmf_quadratic_##name {                                                           \
-    void solve(double c0, double c1, double c2, int& n, double& x1, double& x2);              \
-    void solve_batch(std::size_t count, const double* c0, const double* c1, const double* c2, \
-                     int* n, double* x1, double* x2);                                         \
+#define ZVMF_DECLARE_QUADRATIC_TARGET(name, lanes, fma, features, supported) \
+  namespace zvmf_quadratic_##name {                                          \
+    zvmf_quadratic::Solve solve;                                             \
+    zvmf_quadratic::SolveBatch solve_batch;                                  \
   }
 ZVMF_QUADRATIC_TARGETS(ZVMF_DECLARE_QUADRATIC_TARGET)
 #undef ZVMF_DECLARE_QUADRATIC_TARGET
@@ -22,7 +20,7 @@ namespace zvmf_quadratic {
 
 // The solver with its checks, for every target while a hook is installed (compiled once, in
 // src/zvmf_quadratic_equation.cpp, where the checks stand).
-void solve_with_checks(double c0, double c1, double c2, int& n, double& x1, double& x2);
+Solve solve_with_checks;
 
 }  // namespace zvmf_quadratic
 

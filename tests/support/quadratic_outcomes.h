@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "quadratic/solver_types.h"
 #include "reference/quadratic_categories.h"
 #include "support/double_bits.h"
 #include "support/hooks.h"
@@ -20,9 +21,8 @@
 
 namespace zvmf_test {
 
-using SolveFunction = void (*)(double c0, double c1, double c2, int& n, double& x1, double& x2);
-using SolveBatchFunction = void (*)(std::size_t count, const double* c0, const double* c1,
-                                    const double* c2, int* n, double* x1, double* x2);
+using zvmf_quadratic::SolveBatchFunction;
+using zvmf_quadratic::SolveFunction;
 
 // Coefficients in structure-of-arrays form, as the batch solver takes them.
 struct Equations {

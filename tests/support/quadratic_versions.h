@@ -8,6 +8,7 @@
 #include <ostream>
 #include <vector>
 
+#include "quadratic/solver_types.h"
 #include "quadratic/targets.h"
 #include "zvmf_quadratic_equation.h"
 
@@ -18,9 +19,8 @@ struct QuadraticVersion {
   int lanes;             // equations the batch solver takes at once
   const char* features;  // the CPU features it needs, as __builtin_cpu_supports names them
   bool runs_here;        // this CPU has them
-  void (*solve)(double c0, double c1, double c2, int& n, double& x1, double& x2);
-  void (*solve_batch)(std::size_t count, const double* c0, const double* c1, const double* c2,
-                      int* n, double* x1, double* x2);
+  zvmf_quadratic::SolveFunction solve;
+  zvmf_quadratic::SolveBatchFunction solve_batch;
 };
 
 // GoogleTest would print a parameter it cannot print as its bytes, padding included; a version is

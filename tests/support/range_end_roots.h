@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "quadratic/solver_types.h"
 #include "reference/quad_reference.h"
 #include "reference/quadratic_categories.h"
 #include "support/solver_contract.h"
@@ -139,11 +140,9 @@ inline std::vector<Coefficients> DrawEquations(const RangeEndFamily& family, int
 // The violations of RangeEndViolation over `equations`, solved one at a time by solve(c0, c1, c2,
 // n, x1, x2) and all at once by solve_batch(count, c0, c1, c2, n, x1, x2); each line names the
 // solver and the coefficients.
-inline std::vector<std::string> RangeEndViolations(
-    const std::vector<Coefficients>& equations,
-    void (*solve)(double c0, double c1, double c2, int& n, double& x1, double& x2),
-    void (*solve_batch)(std::size_t count, const double* c0, const double* c1, const double* c2,
-                        int* n, double* x1, double* x2)) {
+inline std::vector<std::string> RangeEndViolations(const std::vector<Coefficients>& equations,
+                                                   zvmf_quadratic::SolveFunction solve,
+                                                   zvmf_quadratic::SolveBatchFunction solve_batch) {
   const std::size_t count = equations.size();
   std::vector<double> c0(count), c1(count), c2(count), x1(count), x2(count);
   std::vector<int> n(count);
