@@ -14,7 +14,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:?usage: scripts/ci_package.sh BUILD_DIR}")
-scripts/check_deps.sh dpkg-dev  # dpkg-shlibdeps and dpkg-architecture
+scripts/check_deps.sh dpkg-dev pkg-config  # dpkg-shlibdeps and dpkg-architecture; the consumer
 scratch=$build/package-check
 rm -rf "$scratch"
 mkdir -p "$scratch"
