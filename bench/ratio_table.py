@@ -5,7 +5,9 @@ Benchmarks are named group/case/implementation. A repetition is one run of the p
 file) or one of the repetitions it made. In every group/case, each implementation's CPU time is
 divided by the baseline's time of the same repetition, and the median of these ratios over the
 repetitions is printed, followed by their first and third quartiles when there are at least four
-repetitions: below 1 is faster than the baseline, above 1 slower.
+repetitions: below 1 is faster than the baseline, above 1 slower. A file that holds no results
+(empty, or not Google Benchmark's JSON) is named on standard error and left out; the exit status is
+then 1, as it is when no file holds results.
 
     ratio_table.py results.json [more results.json ...]
 """
@@ -40,15 +42,39 @@ TITLES = {
 CONTEXT_KEYS = ["cpu", "vector_extensions", "zvmf_solve_version", "zvmf_solve_batch_version"]
 
 
+def read_results(path):
+    """The results of one file, or None after naming the file and what is wrong with it."""
+    try:
+        with open(path, encoding="utf-8") as results_file:
+            text = results_file.read()
+        if not text.strip():
+            raise ValueError("the file is empty")
+        results = json.loads(text)
+        if not isinstance(results, dict) or not isinstance(results.get("benchmarks"), list):
+            raise ValueError("no list of benchmarks in it")
+        return results
+    except (OSError, UnicodeDecodeError, ValueError) as error:
+        # json.JSONDecodeError is a ValueError.
+        print(f"ratio_table.py: {path}: no Google Benchmark results: {error}", file=sys.stderr)
+        return None
+
+
 def main(paths):
+    """Prints the tables of the files that hold results; returns 1 when a file holds none."""
     runs = []
     context = {}
+    unreadable = 0
     for file_index, path in enumerate(paths):
-        with open(path, encoding="utf-8") as results_file:
-            results = json.load(results_file)
+        results = read_results(path)
+        if results is None:
+            unreadable += 1
+            continue
         context.update(results.get("context", {}))
         runs += [(file_index, run) for run in results["benchmarks"]
                  if run.get("run_type") == "iteration"]
+    if not runs:
+        print("ratio_table.py: no benchmark results in " + " ".join(paths), file=sys.stderr)
+        return 1
     for key in CONTEXT_KEYS:
         if key in context:
             print(f"{key}: {context[key]}")
@@ -66,6 +92,7 @@ def main(paths):
     for group, all_cases in table.items():
         for baseline in BASELINES[group]:
             print_ratios(group, all_cases, baseline, with_correct=baseline == BASELINES[group][0])
+    return 1 if unreadable else 0
 
 
 def print_ratios(group, all_cases, baseline, with_correct):
@@ -114,4 +141,4 @@ def print_table(header, rows):
 if __name__ == "__main__":
     if len(sys.argv) < 2:
         sys.exit("usage: ratio_table.py results.json [more results.json ...]")
-    main(sys.argv[1:])
+    sys.exit(main(sys.argv[1:]))

@@ -8,6 +8,8 @@
 set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_PACKAGE_VENDOR "The ZORVzvmf authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+# Read by cpack for each generator: the Debian packages' own synopses (below).
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_generator_settings.cmake)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 
@@ -38,6 +40,17 @@ set(CPACK_DEBIAN_TOOL_PACKAGE_NAME zorvzvmf-tools)
 set(CPACK_DEBIAN_TOOL_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_CORE_STAND_IN_PACKAGE_NAME zorvzv-stand-in)
 set(CPACK_DEBIAN_CORE_STAND_IN_PACKAGE_SECTION libs)
+
+# Each package's description: a synopsis of its own, the line that apt lists, then what it holds
+# (cmake/cpack_generator_settings.cmake keeps CPackDeb from putting the shared summary first).
+set(CPACK_DEBIAN_RUNTIME_DESCRIPTION
+    "ZORVzvmf double-precision numerics, shared library\n${PROJECT_DESCRIPTION}. The shared library that programs and modules load.")
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
+    "ZORVzvmf double-precision numerics, development files\nThe headers of ZORVzvmf, the link to its shared library, its CMake package and its pkg-config file.")
+set(CPACK_DEBIAN_TOOL_DESCRIPTION
+    "zvmf, the ZORVzvmf solvers and tolerance tests from the shell\nThe command-line tool zvmf: quadratic and linear equations, classification of doubles and tolerance tests of ZORVzvmf.")
+set(CPACK_DEBIAN_CORE_STAND_IN_DESCRIPTION
+    "Stand-in for the host application's core library ZORVzv\nZvString and the assertion hook, for machines without the host. It clashes with the host's own core library.")
 
 # The archive holds the whole installation.
 set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)

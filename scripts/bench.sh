@@ -37,13 +37,30 @@ results=$build/bench-results
 rm -rf "$results"
 mkdir -p "$results"
 # zvmf_bench measures the library as callers get it; zvmf_bench_versions each version of the
-# quadratic solver that this CPU can run, called directly.
+# quadratic solver that this CPU can run, called directly. A program whose benchmarks the arguments
+# (a --benchmark_filter) leave out altogether writes an empty results file: it is named, and not
+# run again.
+programs=(zvmf_bench zvmf_bench_versions)
 for ((run = 1; run <= repetitions; ++run)); do
   echo "run $run of $repetitions" >&2
-  for program in zvmf_bench zvmf_bench_versions; do
-    "$build/bench/$program" "${timing[@]}" --benchmark_out="$results/$program-run$run.json" \
-      --benchmark_out_format=json "$@" >"$results/$program-run$run.txt"
+  matching=()
+  for program in "${programs[@]}"; do
+    out=$results/$program-run$run.json
+    "$build/bench/$program" "${timing[@]}" --benchmark_out="$out" --benchmark_out_format=json \
+      "$@" >"$results/$program-run$run.txt"
+    if [[ -s $out ]]; then
+      matching+=("$program")
+    else
+      echo "bench.sh: $program runs no benchmark with the arguments '$*'; it is left out" >&2
+      rm -f "$out"
+    fi
   done
+  programs=("${matching[@]}")
+  if ((${#programs[@]} == 0)); then
+    echo "bench.sh: no benchmark ran: neither zvmf_bench nor zvmf_bench_versions has one that" \
+         "the arguments '$*' select" >&2
+    exit 1
+  fi
 done
 echo
 $smoke && echo "Smoke run: one short repetition each, the ratios below are not measurements."

@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# Checks that the packages the build and the tests need are installed; installs the missing ones
-# with apt when run as root, and otherwise names them and stops.
-#   scripts/check_deps.sh [extra Debian packages...]
+# Checks that the packages a build needs are installed; installs the missing ones with apt when
+# run as root, and otherwise names them and stops. The library, the tool and the examples need
+# CMake and a compiler; --tests adds what the test suite needs (GoogleTest, pkg-config, nm).
+#   scripts/check_deps.sh [--tests] [extra Debian packages...]
 set -euo pipefail
 
 # command or file that shows the package is there -> Debian package
 declare -A need=(
   [cmake]=cmake
   [g++]=g++
-  [nm]=binutils
-  [pkg-config]=pkg-config
-  [/usr/include/gtest/gtest.h]=libgtest-dev
 )
+if [[ ${1:-} == --tests ]]; then
+  shift
+  need+=(
+    [nm]=binutils
+    [pkg-config]=pkg-config
+    [/usr/include/gtest/gtest.h]=libgtest-dev
+  )
+fi
 missing=()
 for probe in "${!need[@]}"; do
   if [[ $probe == /* ]]; then

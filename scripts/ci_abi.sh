@@ -2,8 +2,9 @@
 # Checks the ABI of libZORVzvmf.so against the description of the released interface in
 # tests/abi/libZORVzvmf.so.1.abi (libabigail, Debian's abigail-tools): any removed or changed
 # exported function, variable or type of the public headers fails; additions pass, until the next
-# release writes them into the description. The library is built in BUILD_DIR as the release build
-# is, with debug information, from which libabigail reads the types. Only the exported interface
+# release writes them into the description. The library is built as the release build is, with
+# debug information, from which libabigail reads the types, in BUILD_DIR/abi-check: a build of its
+# own, so that a build in BUILD_DIR keeps its configuration. Only the exported interface
 # counts: symbols outside the export list are hidden and not in the description, and types not
 # defined in interfaces/ or core/interfaces/ are dropped.
 #   scripts/ci_abi.sh BUILD_DIR           compare
@@ -15,10 +16,10 @@ if [[ ${1:-} == --update ]]; then
   update=true
   shift
 fi
-build=${1:?usage: scripts/ci_abi.sh [--update] BUILD_DIR}
+build=${1:?usage: scripts/ci_abi.sh [--update] BUILD_DIR}/abi-check
 description=tests/abi/libZORVzvmf.so.1.abi
 suppressions=tests/abi/indirect_functions.suppr
-scripts/check_deps.sh abigail-tools
+scripts/check_deps.sh abigail-tools binutils  # abidiff, c++filt
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-g -DZVMF_BUILD_TESTS=OFF \
   -DZVMF_BUILD_EXAMPLES=OFF -DZVMF_BUILD_TOOLS=OFF >/dev/null
@@ -41,9 +42,18 @@ if ! abilint "$description" >/dev/null; then
   exit 1
 fi
 status=0
-abidiff --no-added-syms --suppressions "$suppressions" --drop-private-types \
-  --headers-dir2 interfaces --headers-dir2 core/interfaces "$description" "$library" || status=$?
+report=$(abidiff --no-added-syms --suppressions "$suppressions" --drop-private-types \
+  --headers-dir2 interfaces --headers-dir2 core/interfaces "$description" "$library") || status=$?
 if ((status != 0)); then
+  echo "$report"
+  # libabigail writes a static member function as if its first parameter were the implicit this
+  # pointer, and leaves that parameter out: solve(const double*, int&, double&) comes out as
+  # solve(int&, double&). The symbols it names give every parameter.
+  symbols=$(grep -o '{_Z[^}]*}' <<<"$report" | tr -d '{}' | sort -u || true)
+  if [[ -n $symbols ]]; then
+    echo "The functions of the report, demangled from their symbols:"
+    while read -r symbol; do echo "  $(c++filt "$symbol")  {$symbol}"; done <<<"$symbols"
+  fi
   echo "ci_abi.sh: the ABI of $library differs from $description (abidiff exit status $status)" >&2
   exit 1
 fi

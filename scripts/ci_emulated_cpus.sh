@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:?usage: scripts/ci_emulated_cpus.sh BUILD_DIR}
-scripts/check_deps.sh qemu-user
+scripts/check_deps.sh --tests qemu-user
 
 # Configured again, so that the build's ctest finds the emulator: the dispatch test then runs on
 # each emulated CPU too (tests/dispatch).

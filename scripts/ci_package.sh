@@ -14,7 +14,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:?usage: scripts/ci_package.sh BUILD_DIR}")
-scripts/check_deps.sh dpkg-dev  # dpkg-shlibdeps and dpkg-architecture
+scripts/check_deps.sh dpkg-dev pkg-config  # dpkg-shlibdeps and dpkg-architecture; the consumer
 scratch=$build/package-check
 rm -rf "$scratch"
 mkdir -p "$scratch"
@@ -115,6 +115,10 @@ check_depends "$(deb_of "$build" zorvzv-stand-in)"
 for deb in "$build"/packages/*.deb; do
   echo "-- $(basename "$deb"): $(dpkg-deb --field "$deb" Depends)"
 done
+# Each package says what it holds in its synopsis, the first line of its description.
+synopses=$(for deb in "$build"/packages/*.deb; do dpkg-deb --field "$deb" Description | head -n 1; done)
+shared_synopses=$(sort <<<"$synopses" | uniq -d)
+[[ -z $shared_synopses ]] || fail "packages share the synopsis"$'\n'"$shared_synopses"
 
 # No file in two packages, and the archive holds them all.
 all_files=$(for deb in "$build"/packages/*.deb; do files_of "$deb"; done | sort)

@@ -1,9 +1,12 @@
 # Runs one case of the zvmf tool and compares its exit status, standard output and standard error
-# with the expectations. Run as: cmake -DZVMF=<zvmf> -DCASE=<case file> -P check_case.cmake
+# with the expectations. EMULATOR, if not empty, is the command that runs the target's programs in
+# a cross build.
+# Run as: cmake -DZVMF=<zvmf> -DCASE=<case file> [-DEMULATOR=<command>] -P check_case.cmake
 #
-# The case file, written by zvmf_cli_case() in CMakeLists.txt, runs zvmf into actual_exit,
-# actual_stdout and actual_stderr, and sets expected_exit and, for each stream, expected_<stream>
+# The case file, written by zvmf_cli_case() in CMakeLists.txt, runs zvmf (through the emulator)
+# into actual_exit, actual_stdout and actual_stderr, and sets expected_exit and, for each stream, expected_<stream>
 # (exact text) or expected_<stream>_regex.
+separate_arguments(emulator UNIX_COMMAND "${EMULATOR}")
 include("${CASE}")
 
 set(failures "")
@@ -20,6 +23,10 @@ foreach(stream stdout stderr)
     string(APPEND failures "${stream}: expected\n[${expected_${stream}}]\n")
   endif()
 endforeach()
+if(DEFINED unexpected_stdout_regex AND actual_stdout MATCHES "${unexpected_stdout_regex}")
+  string(APPEND failures "stdout matches the regular expression it must not match\n"
+                         "[${unexpected_stdout_regex}]\n")
+endif()
 
 if(failures)
   message(FATAL_ERROR "${failures}--- stdout:\n[${actual_stdout}]\n--- stderr:\n[${actual_stderr}]")

@@ -1,7 +1,8 @@
 # Installs the project into a fresh directory and runs the installed zvmf there, with no library
-# search path set, so that it finds the installed libraries through its own run path.
+# search path set, so that it finds the installed libraries through its own run path. EMULATOR, if
+# not empty, is the command that runs the target's programs in a cross build.
 # Run as: cmake -DBUILD_DIR=<build> -DCONFIG=<config> -DPREFIX=<dir> -DVERSION=<version>
-#         -P check_install.cmake
+#         [-DEMULATOR=<command>] -P check_install.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --config "${CONFIG}"
                         --prefix "${PREFIX}"
@@ -12,9 +13,10 @@ endif()
 
 unset(ENV{LD_LIBRARY_PATH})
 set(program "${PREFIX}/bin/zvmf")
-execute_process(COMMAND "${program}" --version OUTPUT_VARIABLE version_output
+separate_arguments(emulator UNIX_COMMAND "${EMULATOR}")
+execute_process(COMMAND ${emulator} "${program}" --version OUTPUT_VARIABLE version_output
                 ERROR_VARIABLE version_error RESULT_VARIABLE version_exit)
-execute_process(COMMAND "${program}" solve 2 -3 1 OUTPUT_VARIABLE solve_output
+execute_process(COMMAND ${emulator} "${program}" solve 2 -3 1 OUTPUT_VARIABLE solve_output
                 ERROR_VARIABLE solve_error RESULT_VARIABLE solve_exit)
 if(NOT version_exit EQUAL 0 OR NOT version_output STREQUAL "zvmf ${VERSION} (package ZvMf)\n"
    OR NOT solve_exit EQUAL 0 OR NOT solve_output STREQUAL "n=2 x1=1 x2=2\n")

@@ -9,7 +9,8 @@
 # Further variables: CMAKE (the cmake program), CXX and CXX_FLAGS (compiler and flags of the build),
 # LIBDIR and DOCDIR (the library and documentation directories below PREFIX), VERSION (the
 # project's), CONSUMER_DIR (its sources), WORK_DIR (scratch space), PKG_CONFIG (the pkg-config
-# program). Without STEP=install the other steps consume an existing installation in PREFIX, such
+# program), EMULATOR (the command that runs the target's programs in a cross build, or empty).
+# Without STEP=install the other steps consume an existing installation in PREFIX, such
 # as an unpacked package.
 cmake_minimum_required(VERSION 3.16)
 
@@ -23,10 +24,11 @@ endfunction()
 
 # Runs the consumer with the installed libraries, not those of the build tree.
 function(run_consumer executable)
-  run(${CMAKE} -E env "LD_LIBRARY_PATH=${PREFIX}/${LIBDIR}" "${executable}")
+  run(${CMAKE} -E env "LD_LIBRARY_PATH=${PREFIX}/${LIBDIR}" ${emulator} "${executable}")
 endfunction()
 
 separate_arguments(cxx_flags UNIX_COMMAND "${CXX_FLAGS}")
+separate_arguments(emulator UNIX_COMMAND "${EMULATOR}")
 
 if(STEP STREQUAL "install")
   file(REMOVE_RECURSE "${PREFIX}")

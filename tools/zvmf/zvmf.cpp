@@ -1,5 +1,6 @@
 // zvmf: the library's equation solvers, classification and tolerance tests from the command line.
 // `zvmf --help` describes the commands, the output format and the exit status.
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <exception>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "ctb_assertion.h"
 #include "zv_string.h"
@@ -33,22 +35,30 @@ constexpr std::size_t kMaxEchoedBytes = 40;
 // Bytes from here up are not ASCII, and messages show them escaped.
 constexpr unsigned char kFirstNonAsciiByte = 0x80;
 
-constexpr char kHelp[] =
+// The help, in pieces: `zvmf --help` prints them all, `zvmf COMMAND --help` the command's own.
+constexpr char kIntroductionHelp[] =
     "\n"
     "The double-precision numerics of ZORVzvmf from the command line.\n"
     "\n"
-    "Commands:\n"
+    "Commands:\n";
+
+constexpr char kSolveCommandHelp[] =
     "  solve C0 C1       solve C0 + C1*x = 0\n"
     "  solve C0 C1 C2    solve C0 + C1*x + C2*x^2 = 0 (C2 = 0: the linear equation C0 + C1*x)\n"
     "  solve -           solve one equation per line of standard input: 2 or 3 coefficients,\n"
     "                    constant term first, separated by blanks; a # at the start of the line\n"
     "                    or after a blank starts a comment, which runs to the end of the line;\n"
-    "                    blank and comment lines are skipped\n"
-    "  classify X        classify X, and give its binary exponent, magnitude and signs\n"
+    "                    blank and comment lines are skipped\n";
+constexpr char kClassifyCommandHelp[] =
+    "  classify X        classify X, and give its binary exponent, magnitude and signs\n";
+constexpr char kCloseCommandHelp[] =
     "  close A B TA TR   test whether A and B agree within the absolute tolerance TA or the\n"
-    "                    relative tolerance TR\n"
-    "  --help, -h, help  print this help; COMMAND --help and COMMAND -h print it too\n"
-    "  --version         print the version and the package identity\n"
+    "                    relative tolerance TR\n";
+constexpr char kOptionsHelp[] =
+    "  --help, -h, help  print this help; COMMAND --help and COMMAND -h print the command's own\n"
+    "  --version         print the version and the package identity\n";
+
+constexpr char kNumbersHelp[] =
     "\n"
     "Numbers are read as strtod reads them in the C locale: decimal (-1.5, 2e-3), hexadecimal\n"
     "(0x1p-52), inf, infinity and nan, with an optional sign. An argument must be one number and\n"
@@ -57,57 +67,87 @@ constexpr char kHelp[] =
     "\n"
     "Output: one line per result, of key=value fields separated by single spaces, in the order\n"
     "below. Numbers have 17 significant digits, so they read back as the same double; a negative\n"
-    "zero is -0, the infinities inf and -inf, and every NaN nan. BOOL is true or false.\n"
+    "zero is -0, the infinities inf and -inf, and every NaN nan. BOOL is true or false.\n";
+
+constexpr char kSolveOutputHelp[] =
     "  solve     n=N [x1=X1 [x2=X2]]\n"
     "            N = -1: every x solves the equation (all coefficients zero); 0: no real root;\n"
     "            1: the root x1 of a linear equation; 2: the roots x1 <= x2 (equal for a double\n"
     "            root). A zero root keeps its sign: solve 0 1 1 gives n=2 x1=-1 x2=-0.\n"
-    "  solve -   line=L n=N [x1=X1 [x2=X2]], L the number of the input line, counted from 1\n"
+    "  solve -   line=L n=N [x1=X1 [x2=X2]], L the number of the input line, counted from 1\n";
+constexpr char kClassifyOutputHelp[] =
     "  classify  x=X class=C is_nan=BOOL is_finite=BOOL is_inf=BOOL is_normal=BOOL\n"
     "            is_denormal=BOOL logr=E abs=|X| sgn=S sgn_lhl=S sgn_rhl=S\n"
     "            C: normal, subnormal, zero, infinite or nan. E: the binary exponent of a normal\n"
     "            X, -1023 for zeros and subnormals, 1024 for infinities and nan. sgn is 0 for\n"
     "            zeros, sgn_lhl counts a zero as negative and sgn_rhl as positive; all three\n"
-    "            are 0 for nan.\n"
+    "            are 0 for nan.\n";
+constexpr char kCloseOutputHelp[] =
     "  close     dev_le_tol=BOOL err_le_tol=BOOL dev_abs=|A-B| dev_rel=R err_rel=R\n"
     "            dev_rel = |A-B| / max(|A|,|B|); err_rel = |A-B| / |B|, B the reference.\n"
     "            dev_le_tol: |A-B| <= TA or dev_rel <= TR; err_le_tol: |A-B| <= TA or\n"
-    "            err_rel <= TR.\n"
+    "            err_rel <= TR.\n";
+
+constexpr char kWarningsHelp[] =
     "\n"
-    "A failed precondition of the library prints one line on standard error,\n"
-    "  warning: precondition failed at FILE:LINE[ (input line L)][: REASONS]\n"
-    "FILE:LINE being the check in the library's source, L the input line under solve -, and\n"
-    "REASONS the arguments of the command that break a precondition, separated by \", \":\n"
-    "\"C0 = inf is not finite\" (solve: every coefficient must be finite), \"TA = 0 is not\n"
-    "positive\" (close: TA and TR must be positive). A check that fails on a result alone, such\n"
-    "as that of a linear root beyond the double range, has no REASONS. The result is still\n"
-    "printed. A root of finite coefficients that lies beyond the double range, printed as inf\n"
-    "or -inf, is reported too, by both solvers:\n"
+    "Failed preconditions of the library (solve: every coefficient must be finite; close: TA and\n"
+    "TR must be positive) print one line on standard error for each command, or each input line\n"
+    "under solve -:\n"
+    "  warning: precondition failed at FILE:LINE[, FILE:LINE...][ (input line L)][: REASONS]\n"
+    "FILE:LINE being each check in the library's source that failed, once, L the input line under\n"
+    "solve -, and REASONS the arguments that break a precondition, separated by \", \": \"C0 = "
+    "inf\n"
+    "is not finite\", \"TA = 0 is not positive\". A check that fails on a result alone, such as\n"
+    "that of a linear root beyond the double range, has no REASONS. The result is still printed.\n";
+constexpr char kRootWarningHelp[] =
+    "A root of finite coefficients that lies beyond the double range, printed as inf or -inf, is\n"
+    "reported too, by both solvers:\n"
     "  warning: root X lies beyond the double range[ (input line L)]\n"
-    "X being x1 or x2.\n"
+    "X being x1 or x2.\n";
+
+constexpr char kExitStatusHelp[] =
     "\n"
-    "Exit status: 0 on success, warnings included; 1 when solve - met a malformed line (each is\n"
-    "reported on standard error with its line number, and the other lines are still solved) or\n"
-    "when reading or writing failed; 2 on a bad command line (an unknown command, a missing or\n"
-    "extra argument, an argument that is empty or not a number), reported with the usage line.\n"
-    "A message quotes an argument or token with its control characters and its bytes from 0x80\n"
-    "up escaped (\\0, \\xHH), and one longer than 40 bytes cut, ending in ...\n";
+    "Exit status: 0 on success, warnings included; 1 when solve - met a malformed line (each of\n"
+    "the first 10 is reported on standard error with its line number, then one line counts the\n"
+    "others, and the other lines are still solved) or when reading or writing failed; 2 on a bad\n"
+    "command line (an unknown command, a missing or extra argument, an argument that is empty or\n"
+    "not a number), reported with the usage line. A message quotes an argument or token with its\n"
+    "control characters and its bytes from 0x80 up escaped (\\0, \\xHH), and one longer than 40\n"
+    "bytes cut, ending in ...\n";
 
 // What the command being run was given: the input line that solve - is working on (0 outside
 // solve -), and the arguments that break a precondition of the library, for the warnings.
 long current_input_line = 0;
 std::string current_input_problems;
+// The checks of the library that failed in the current call, "FILE:LINE" each, once, in the order
+// of their first failure: the two tolerance tests of close check the same tolerances, and the
+// solvers may check a coefficient more than once, but the call gets one warning.
+std::vector<std::string> failed_checks;
 
 // Writes " (input line L)" to standard error under solve -.
 void PrintCurrentInputLine() {
   if (current_input_line > 0) std::fprintf(stderr, " (input line %ld)", current_input_line);
 }
 
-void WarnOfFailedPrecondition(const char* file, int line) {
-  std::fprintf(stderr, "warning: precondition failed at %s:%d", file, line);
+// The hook: records the failed check for WarnOfFailedPreconditions.
+void RecordFailedPrecondition(const char* file, int line) {
+  const std::string check = std::string(file) + ":" + std::to_string(line);
+  if (std::find(failed_checks.begin(), failed_checks.end(), check) == failed_checks.end()) {
+    failed_checks.push_back(check);
+  }
+}
+
+// Writes the warning of the checks that failed in the call just made, if any, and forgets them.
+void WarnOfFailedPreconditions() {
+  if (failed_checks.empty()) return;
+  std::fputs("warning: precondition failed at ", stderr);
+  for (std::size_t i = 0; i < failed_checks.size(); ++i) {
+    std::fprintf(stderr, "%s%s", i == 0 ? "" : ", ", failed_checks[i].c_str());
+  }
   PrintCurrentInputLine();
   if (!current_input_problems.empty()) std::fprintf(stderr, ": %s", current_input_problems.c_str());
   std::fputc('\n', stderr);
+  failed_checks.clear();
 }
 
 // Writes "zvmf: ", the message and a newline to standard error.
@@ -280,6 +320,7 @@ void SolveAndWrite(const double* c, int coefficient_count, ResultLine& line) {
   } else {
     ZvMfQuadraticEquation::solve(c, n, x1, x2);
   }
+  WarnOfFailedPreconditions();
   if (AllFinite(c, coefficient_count)) {
     if (n >= 1) WarnOfRootBeyondRange("x1", x1);
     if (n == 2) WarnOfRootBeyondRange("x2", x2);
@@ -293,8 +334,9 @@ constexpr int kMaxCoefficients = 3;
 constexpr const char* kCoefficientNames[kMaxCoefficients] = {"C0", "C1", "C2"};
 
 // Reads the coefficients of one input line of solve - into c, up to a comment, and returns how many
-// there are (0 for a blank or comment line), or -1 after reporting a malformed line.
-int ReadCoefficients(const std::string& text, long line_number, double* c) {
+// there are (0 for a blank or comment line), or -1 for a malformed line, with what is wrong with it
+// in problem.
+int ReadCoefficients(const std::string& text, double* c, std::string& problem) {
   const char* position = text.c_str();
   const char* const end = position + text.size();
   int count = 0;
@@ -305,21 +347,20 @@ int ReadCoefficients(const std::string& text, long line_number, double* c) {
     const char* token_end = position;
     while (token_end != end && !IsBlank(*token_end)) ++token_end;
     if (count == kMaxCoefficients) {
-      PrintError("line %ld: unexpected fourth coefficient %s", line_number,
-                 Quoted(position, token_end).c_str());
+      problem = "unexpected fourth coefficient " + Quoted(position, token_end);
       return -1;
     }
-    const char* const problem = ParseNumber(position, token_end, c[count]);
-    if (problem != nullptr) {
-      PrintError("line %ld: %s %s %s", line_number, kCoefficientNames[count],
-                 Quoted(position, token_end).c_str(), problem);
+    const char* const number_problem = ParseNumber(position, token_end, c[count]);
+    if (number_problem != nullptr) {
+      problem = std::string(kCoefficientNames[count]) + " " + Quoted(position, token_end) + " " +
+                number_problem;
       return -1;
     }
     ++count;
     position = token_end;
   }
   if (count == 1) {
-    PrintError("line %ld: missing coefficient C1", line_number);
+    problem = "missing coefficient C1";
     return -1;
   }
   return count;
@@ -332,16 +373,23 @@ bool ReadLine(std::istream& input, std::string& text) {
   return static_cast<bool>(std::getline(input, text));
 }
 
+// Malformed input lines reported one by one; the others are counted. Input that is no list of
+// equations at all, such as a binary file, then gives a few lines of messages, not thousands.
+constexpr long kMaxReportedMalformedLines = 10;
+
 // Solves the equation of each input line, and returns the exit status.
 int SolveLines(std::istream& input) {
   std::string text;
   long line_number = 0;
-  bool any_malformed = false;
+  long malformed_lines = 0;
+  std::string problem;
   while (ReadLine(input, text)) {
     ++line_number;
     double c[kMaxCoefficients];
-    const int count = ReadCoefficients(text, line_number, c);
-    if (count < 0) any_malformed = true;
+    const int count = ReadCoefficients(text, c, problem);
+    if (count < 0 && ++malformed_lines <= kMaxReportedMalformedLines) {
+      PrintError("line %ld: %s", line_number, problem.c_str());
+    }
     if (count <= 0) continue;
     current_input_line = line_number;
     current_input_problems = FindProblems(kFiniteCoefficients, kCoefficientNames, c, count);
@@ -352,6 +400,9 @@ int SolveLines(std::istream& input) {
   }
   current_input_line = 0;
   current_input_problems.clear();
+  if (malformed_lines > kMaxReportedMalformedLines) {
+    PrintError("%ld more malformed lines not shown", malformed_lines - kMaxReportedMalformedLines);
+  }
   if (input.bad()) {
     const int reason = errno;
     if (reason == 0) {
@@ -361,14 +412,15 @@ int SolveLines(std::istream& input) {
     }
     return kExitFailure;
   }
-  return any_malformed ? kExitFailure : kExitSuccess;
+  return malformed_lines > 0 ? kExitFailure : kExitSuccess;
 }
 
 constexpr int kMaxParameters = 4;
 
 // A command that takes numbers: its name, the names of its parameters, of which the first
-// required_count must be given, the precondition of the library on them, and what it does with
-// the values.
+// required_count must be given, the precondition of the library on them, what it does with the
+// values, and its pieces of the help: its usage, its lines of the command list, of the output
+// formats and of the warnings beyond the failed preconditions (null: none).
 struct NumericCommand {
   const char* name;
   const char* const* parameters;
@@ -376,6 +428,10 @@ struct NumericCommand {
   int required_count;
   Precondition precondition;
   void (*run)(const double* values, int count);
+  const char* usage;
+  const char* command_help;
+  const char* output_help;
+  const char* more_warnings_help;
 };
 
 void RunSolve(const double* c, int count) {
@@ -428,9 +484,13 @@ constexpr const char* kClassifyParameters[] = {"X"};
 constexpr const char* kCloseParameters[kMaxParameters] = {"A", "B", "TA", "TR"};
 
 constexpr NumericCommand kNumericCommands[] = {
-    {"solve", kCoefficientNames, kMaxCoefficients, 2, kFiniteCoefficients, RunSolve},
-    {"classify", kClassifyParameters, 1, 1, kNoPrecondition, RunClassify},
-    {"close", kCloseParameters, kMaxParameters, kMaxParameters, kPositiveTolerances, RunClose},
+    {"solve", kCoefficientNames, kMaxCoefficients, 2, kFiniteCoefficients, RunSolve,
+     "usage: zvmf solve C0 C1 [C2] | zvmf solve -\n", kSolveCommandHelp, kSolveOutputHelp,
+     kRootWarningHelp},
+    {"classify", kClassifyParameters, 1, 1, kNoPrecondition, RunClassify,
+     "usage: zvmf classify X\n", kClassifyCommandHelp, kClassifyOutputHelp, nullptr},
+    {"close", kCloseParameters, kMaxParameters, kMaxParameters, kPositiveTolerances, RunClose,
+     "usage: zvmf close A B TA TR\n", kCloseCommandHelp, kCloseOutputHelp, nullptr},
 };
 
 // Runs command on the arguments that follow its name, after checking and reading them.
@@ -454,6 +514,7 @@ int RunNumericCommand(const NumericCommand& command, int argument_count, char** 
   current_input_problems =
       FindProblems(command.precondition, command.parameters, values, argument_count);
   command.run(values, argument_count);
+  WarnOfFailedPreconditions();
   current_input_problems.clear();
   return kExitSuccess;
 }
@@ -462,9 +523,32 @@ bool IsHelpOption(const char* argument) {
   return std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0;
 }
 
+// The whole help: every command.
 int PrintHelp() {
   std::fputs(kUsage, stdout);
-  std::fputs(kHelp, stdout);
+  std::fputs(kIntroductionHelp, stdout);
+  for (const NumericCommand& command : kNumericCommands) std::fputs(command.command_help, stdout);
+  std::fputs(kOptionsHelp, stdout);
+  std::fputs(kNumbersHelp, stdout);
+  for (const NumericCommand& command : kNumericCommands) std::fputs(command.output_help, stdout);
+  std::fputs(kWarningsHelp, stdout);
+  for (const NumericCommand& command : kNumericCommands) {
+    if (command.more_warnings_help != nullptr) std::fputs(command.more_warnings_help, stdout);
+  }
+  std::fputs(kExitStatusHelp, stdout);
+  return kExitSuccess;
+}
+
+// The help of one command.
+int PrintCommandHelp(const NumericCommand& command) {
+  std::fputs(command.usage, stdout);
+  std::fputc('\n', stdout);
+  std::fputs(command.command_help, stdout);
+  std::fputs(kNumbersHelp, stdout);
+  std::fputs(command.output_help, stdout);
+  if (command.precondition.holds != nullptr) std::fputs(kWarningsHelp, stdout);
+  if (command.more_warnings_help != nullptr) std::fputs(command.more_warnings_help, stdout);
+  std::fputs(kExitStatusHelp, stdout);
   return kExitSuccess;
 }
 
@@ -484,7 +568,7 @@ int RunCommand(const char* command, int argument_count, char** arguments) {
   }
   for (const NumericCommand& numeric_command : kNumericCommands) {
     if (std::strcmp(command, numeric_command.name) == 0) {
-      if (is_help) return PrintHelp();
+      if (is_help) return PrintCommandHelp(numeric_command);
       return RunNumericCommand(numeric_command, argument_count, arguments);
     }
   }
@@ -513,7 +597,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  ctb_assertion_handler = WarnOfFailedPrecondition;
+  ctb_assertion_handler = RecordFailedPrecondition;
   int status = kExitFailure;
   try {
     status = Run(argc, argv);
