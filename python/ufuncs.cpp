@@ -27,7 +27,9 @@
 #include <algorithm>
 #include <cfenv>
 #include <cfloat>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "zvmf_c.h"
@@ -71,13 +73,21 @@ class FloatingPointFlagsKept {
   std::fexcept_t flags_;
 };
 
+// Whether x is infinite or NaN, from its exponent bits: integer operations, which the compiler
+// vectorises (comparisons of doubles it does not, since they may raise exceptions).
+std::uint64_t NotFinite(double x) {
+  constexpr std::uint64_t kExponent = 0x7FF0000000000000;
+  std::uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return (bits & kExponent) == kExponent;
+}
+
 void ReportCoefficients(const char* ufunc, npy_intp count, const double* c0, const double* c1,
                         const double* c2) {
-  npy_intp broken = 0;
-  for (npy_intp i = 0; i < count; ++i) {
-    broken += !(IsFinite(c0[i]) & IsFinite(c1[i]) & IsFinite(c2[i]));
-  }
-  Report(broken, [&](char* message, std::size_t size) {
+  std::uint64_t broken = 0;
+  for (npy_intp i = 0; i < count; ++i)
+    broken += NotFinite(c0[i]) | NotFinite(c1[i]) | NotFinite(c2[i]);
+  Report(static_cast<npy_intp>(broken), [&](char* message, std::size_t size) {
     npy_intp i = 0;
     while (IsFinite(c0[i]) && IsFinite(c1[i]) && IsFinite(c2[i])) ++i;
     std::snprintf(message, size, "%s: a coefficient is not finite (c0=%.17g, c1=%.17g, c2=%.17g)",
@@ -85,18 +95,23 @@ void ReportCoefficients(const char* ufunc, npy_intp count, const double* c0, con
   });
 }
 
-// quadratic_roots on contiguous arrays: the whole run in one solve_batch, then NaN for the roots
-// that the counts leave unwritten. The outputs may be the inputs themselves (x1 is c0, say), as
-// solve_batch allows; the coefficients are read for the report before it writes.
+// quadratic_roots on contiguous arrays: solve_batch, then NaN for the roots that the counts leave
+// unwritten, a block at a time, so that each block's coefficients and roots are still in the cache
+// for the pass after solve_batch's. The outputs may be the inputs themselves (x1 is c0, say), as
+// solve_batch allows; each block's coefficients are read for the report before it writes them.
 void SolveQuadraticRun(npy_intp count, const double* c0, const double* c1, const double* c2, int* n,
                        double* x1, double* x2) {
-  ReportCoefficients("quadratic_roots", count, c0, c1, c2);
-  ZvMfQuadraticEquation::solve_batch(static_cast<std::size_t>(count), c0, c1, c2, n, x1, x2);
-  for (npy_intp i = 0; i < count; ++i) {
-    if (n[i] < 2) {
-      if (n[i] != 1) x1[i] = kNaN;
-      x2[i] = kNaN;
-    }
+  constexpr npy_intp kBlock = 2048;
+  for (npy_intp start = 0; start < count; start += kBlock) {
+    const npy_intp size = std::min(kBlock, count - start);
+    ReportCoefficients("quadratic_roots", size, c0 + start, c1 + start, c2 + start);
+    ZvMfQuadraticEquation::solve_batch(static_cast<std::size_t>(size), c0 + start, c1 + start,
+                                       c2 + start, n + start, x1 + start, x2 + start);
+    // Selections without branches (the counts of uniform coefficients are as unpredictable as a
+    // coin), one root array at a time, so that the compiler vectorises them: an int array and a
+    // double array cannot overlap, but x1 and x2 could.
+    for (npy_intp i = start; i < start + size; ++i) x1[i] = n[i] >= 1 ? x1[i] : kNaN;
+    for (npy_intp i = start; i < start + size; ++i) x2[i] = n[i] == 2 ? x2[i] : kNaN;
   }
 }
 

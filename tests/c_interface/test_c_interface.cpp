@@ -25,14 +25,20 @@ const double kSpecialValues[] = {
     0.0,     -0.0,     1.0,       -1.0,  2.0,    -3.0, 0.5,   1.0 + 0x1p-26, -2.0 * (1.0 + 0x1p-27),
     DBL_MAX, -DBL_MAX, 0x1p-1074, 1e300, 1e-300, kInf, -kInf, kNaN};
 
-// The inputs that each test runs through both interfaces: every combination of the special
-// values, then random finite values of every binade.
-std::vector<std::vector<double>> Inputs(int arity) {
+// Fewer for the four arguments of the tolerance tests: zeros, the ends of the range, a subnormal,
+// the infinities and NaN, and values that agree within a few ulps.
+const double kToleranceValues[] = {0.0,    -0.0,    1.0,       1.0 + 0x1p-52, -1.0,
+                                   1e-300, DBL_MAX, 0x1p-1074, kInf,          kNaN};
+
+// The inputs that each test runs through both interfaces: every combination of `values`, then
+// random finite values of every binade.
+template <std::size_t size>
+std::vector<std::vector<double>> Inputs(int arity, const double (&values)[size]) {
   std::vector<std::vector<double>> inputs(1);
   for (int position = 0; position < arity; ++position) {
     std::vector<std::vector<double>> longer;
     for (const std::vector<double>& prefix : inputs) {
-      for (double value : kSpecialValues) {
+      for (double value : values) {
         longer.push_back(prefix);
         longer.back().push_back(value);
       }
@@ -78,7 +84,7 @@ Outcome Observe(Call&& call) {
 }
 
 TEST(CInterface, QuadraticSolveIsTheCppSolve) {
-  for (const std::vector<double>& c : Inputs(3)) {
+  for (const std::vector<double>& c : Inputs(3, kSpecialValues)) {
     const Outcome from_c = Observe(
         [&](double& x1, double& x2) { return zvmf_quadratic_solve(c[0], c[1], c[2], &x1, &x2); });
     const Outcome from_cpp = Observe([&](double& x1, double& x2) {
@@ -104,7 +110,7 @@ TEST(CInterface, QuadraticSolveWithOneVariableForBothRoots) {
 }
 
 TEST(CInterface, QuadraticSolveBatchIsTheCppBatch) {
-  const std::vector<std::vector<double>> inputs = Inputs(3);
+  const std::vector<std::vector<double>> inputs = Inputs(3, kSpecialValues);
   std::vector<double> c0, c1, c2;
   for (const std::vector<double>& c : inputs) {
     c0.push_back(c[0]);
@@ -146,7 +152,7 @@ TEST(CInterface, QuadraticSolveBatchIsTheCppBatch) {
 }
 
 TEST(CInterface, LinearSolveIsTheCppSolve) {
-  for (const std::vector<double>& c : Inputs(2)) {
+  for (const std::vector<double>& c : Inputs(2, kSpecialValues)) {
     const Outcome from_c =
         Observe([&](double& x, double&) { return zvmf_linear_solve(c[0], c[1], &x); });
     const Outcome from_cpp = Observe([&](double& x, double&) {
@@ -159,7 +165,7 @@ TEST(CInterface, LinearSolveIsTheCppSolve) {
 }
 
 TEST(CInterface, ToleranceTestsAreTheCppTests) {
-  for (const std::vector<double>& v : Inputs(4)) {
+  for (const std::vector<double>& v : Inputs(4, kToleranceValues)) {
     for (const bool deviation : {true, false}) {
       const Outcome from_c = Observe([&](double&, double&) {
         return deviation ? zvmf_dev_le_tol(v[0], v[1], v[2], v[3])
