@@ -185,9 +185,9 @@ TEST(CInterface, VersionIsTheBuildsVersion) { EXPECT_STREQ(zvmf_version(), ZVMF_
 
 void ThrowingHook(const char*, int) { throw std::runtime_error("hook"); }
 
-// Each call runs in a child process (a death test), since it ends the process that makes it.
+// Each call runs in a forked child process (a death test in the default style, which runs under
+// an emulator too), since it ends the process that makes it.
 TEST(CInterfaceDeathTest, ThrowingHookTerminatesTheProcess) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   const auto install_and_call = [](auto&& call) {
     const ScopedHook hook(ThrowingHook);
     call();

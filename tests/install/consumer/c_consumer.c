@@ -29,7 +29,7 @@ static void print_root(double x) {
 int main(void) {
   size_t i;
   for (i = 0; i < sizeof consumer_equations / sizeof consumer_equations[0]; ++i) {
-    const double *c = consumer_equations[i];
+    const double* c = consumer_equations[i];
     double x1 = unwritten();
     double x2 = unwritten();
     double x = unwritten();
@@ -41,7 +41,7 @@ int main(void) {
     printf("\n");
   }
   for (i = 0; i < sizeof consumer_tolerances / sizeof consumer_tolerances[0]; ++i) {
-    const double *t = consumer_tolerances[i];
+    const double* t = consumer_tolerances[i];
     printf("dev_le_tol %d err_le_tol %d\n", zvmf_dev_le_tol(t[0], t[1], t[2], t[3]),
            zvmf_err_le_tol(t[0], t[1], t[2], t[3]));
   }
