@@ -2,6 +2,7 @@
 #   runtime        libZORVzvmf.so.1 and the license
 #   development    the headers, the libZORVzvmf.so link, the CMake package and the pkg-config file
 #   tool           the zvmf command-line tool
+#   python         the Python package zvmf (python/CMakeLists.txt)
 #   core_stand_in  the stand-in core library libZORVzv.so.1, its link and its headers; none with
 #                  ZVMF_USE_HOST_CORE, where the host supplies its own
 # `cmake --install` installs all of them; `--component NAME` one.

@@ -1,8 +1,8 @@
 # Packages of the installation, made by cpack in the build directory's packages/:
 #   Debian packages, installed under /usr, one for each component of cmake/install-rules.cmake, as
 #   Debian splits a library: libzorvzvmf1 (runtime), libzorvzvmf-dev (development), zorvzvmf-tools
-#   (the tool) and, when the library was built against the stand-in core library,
-#   zorvzv-stand-in. Each depends on the packages it needs at their own version; only a build
+#   (the tool), python3-zorvzvmf (the Python package, where it is built) and, when the library was
+#   built against the stand-in core library, zorvzv-stand-in. Each depends on the packages it needs at their own version; only a build
 #   against the stand-in depends on zorvzv-stand-in, and only it makes that package.
 #   A .tar.gz of the whole installation.
 set(CPACK_GENERATOR DEB TGZ)
@@ -38,6 +38,18 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libzorvzvmf-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_TOOL_PACKAGE_NAME zorvzvmf-tools)
 set(CPACK_DEBIAN_TOOL_PACKAGE_SECTION math)
+if(TARGET zvmf_python)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-zorvzvmf)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+  # The extension is built for this minor version of Python and against this NumPy's C API, which
+  # later NumPy versions of the same ABI keep.
+  math(EXPR _zvmf_next_python_minor "${Python3_VERSION_MINOR} + 1")
+  string(REGEX MATCH "^[0-9]+\\.[0-9]+" _zvmf_numpy_version "${Python3_NumPy_VERSION}")
+  string(CONCAT CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
+         "python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}), "
+         "python3 (<< ${Python3_VERSION_MAJOR}.${_zvmf_next_python_minor}), "
+         "python3-numpy (>= 1:${_zvmf_numpy_version})")
+endif()
 set(CPACK_DEBIAN_CORE_STAND_IN_PACKAGE_NAME zorvzv-stand-in)
 set(CPACK_DEBIAN_CORE_STAND_IN_PACKAGE_SECTION libs)
 
@@ -72,6 +84,11 @@ cpack_add_component(runtime DISPLAY_NAME "ZORVzvmf library"
 cpack_add_component(development DISPLAY_NAME "ZORVzvmf development files"
   DESCRIPTION "${PROJECT_DESCRIPTION}: headers, CMake package and pkg-config file"
   DEPENDS runtime ${_zvmf_core_component})
+if(TARGET zvmf_python)
+  cpack_add_component(python DISPLAY_NAME "zvmf for Python"
+    DESCRIPTION "${PROJECT_DESCRIPTION}: the Python package zvmf, NumPy ufuncs"
+    DEPENDS runtime)
+endif()
 if(TARGET zvmf)
   cpack_add_component(tool DISPLAY_NAME "zvmf"
     DESCRIPTION "zvmf, the solvers, classification and tolerance tests of ZORVzvmf from the shell"

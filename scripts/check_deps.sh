@@ -16,6 +16,10 @@ if [[ ${1:-} == --tests ]]; then
     [nm]=binutils
     [pkg-config]=pkg-config
     [/usr/include/gtest/gtest.h]=libgtest-dev
+    # The Python package and its tests, for Debian's /usr/bin/python3.
+    [/usr/bin/python3-config]=python3-dev
+    [/usr/lib/python3/dist-packages/numpy/__init__.py]=python3-numpy
+    [/usr/lib/python3/dist-packages/pytest/__init__.py]=python3-pytest
   )
 fi
 missing=()

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Makes the packages of a build with cpack and checks them:
-#   - the Debian packages are libzorvzvmf1, libzorvzvmf-dev, zorvzvmf-tools and zorvzv-stand-in;
+#   - the Debian packages are libzorvzvmf1, libzorvzvmf-dev, zorvzvmf-tools, zorvzv-stand-in and,
+#     where the build has the Python package, python3-zorvzvmf;
 #     each holds its own files, in the multiarch library directory, and no file is in two of them;
 #     each depends on the others it needs, at the same version;
 #   - the .tar.gz holds the files of all of them together;
 #   - installed together into a throwaway root (extracted as dpkg -i would unpack them: dpkg
 #     cannot run their ldconfig scripts inside a root without a shell), the consumer of
-#     tests/install builds against them through the CMake package and through pkg-config and runs,
-#     and so does the packaged zvmf tool; removing their files leaves the root empty;
+#     tests/install builds against them through the CMake package and through pkg-config (in C11
+#     too) and runs, and so do the packaged zvmf tool and Python package; removing their files
+#     leaves the root empty;
 #   - the same sources built against a host core library (the stand-in, copied to /tmp) make no
 #     stand-in package, and no package depends on one.
 #   scripts/ci_package.sh BUILD_DIR
@@ -24,6 +26,10 @@ version=$(cache_value "$build" CMAKE_PROJECT_VERSION)
 libdir=$(cache_value "$build" CMAKE_INSTALL_LIBDIR)
 cxx=$(cache_value "$build" CMAKE_CXX_COMPILER)
 cxx_flags=$(cache_value "$build" CMAKE_CXX_FLAGS)
+c_compiler=$(cache_value "$build" CMAKE_C_COMPILER)
+# Whether the build packages the Python package (cmake/packaging.cmake names it only then).
+python_package=OFF
+grep -q python3-zorvzvmf "$build/CPackConfig.cmake" && python_package=ON
 arch=$(dpkg --print-architecture)
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 if [[ $libdir != "lib/$multiarch" ]]; then
@@ -98,12 +104,16 @@ runtime_files=("$lib/libZORVzvmf\.so\.1" "$lib/libZORVzvmf\.so\.$version_re"
 development_files=("usr/include/ZORVzvmf/zvmf[a-z_]*\.h" "$lib/libZORVzvmf\.so"
                    "$lib/cmake/ZORVzvmf/ZORVzvmf[A-Za-z-]*\.cmake" "$lib/pkgconfig/ZORVzvmf\.pc")
 tool_files=("usr/bin/zvmf")
+python_dir=usr/lib/python3/dist-packages/zvmf
+python_files=("$python_dir/__init__\.py" "$python_dir/_ufuncs\.cpython-[a-z0-9_-]*\.so")
 stand_in_files=("$lib/libZORVzv\.so(\.1|\.$version_re)?"
                 "usr/include/ZORVzvmf/(zv_string|zv_export|ctb_assertion)\.h")
 
 # The packages of the build against the stand-in.
 make_packages "$build" "DEB;TGZ"
-check_names "$build" libzorvzvmf1 libzorvzvmf-dev zorvzvmf-tools zorvzv-stand-in
+python_packages=()
+[[ $python_package == ON ]] && python_packages=(python3-zorvzvmf)
+check_names "$build" libzorvzvmf1 libzorvzvmf-dev zorvzvmf-tools zorvzv-stand-in "${python_packages[@]}"
 check_files "$(deb_of "$build" libzorvzvmf1)" "${runtime_files[@]}"
 check_files "$(deb_of "$build" libzorvzvmf-dev)" "${development_files[@]}"
 check_files "$(deb_of "$build" zorvzvmf-tools)" "${tool_files[@]}"
@@ -112,6 +122,10 @@ check_depends "$(deb_of "$build" libzorvzvmf1)" zorvzv-stand-in
 check_depends "$(deb_of "$build" libzorvzvmf-dev)" libzorvzvmf1 zorvzv-stand-in
 check_depends "$(deb_of "$build" zorvzvmf-tools)" libzorvzvmf1
 check_depends "$(deb_of "$build" zorvzv-stand-in)"
+if [[ $python_package == ON ]]; then
+  check_files "$(deb_of "$build" python3-zorvzvmf)" "${python_files[@]}"
+  check_depends "$(deb_of "$build" python3-zorvzvmf)" libzorvzvmf1
+fi
 for deb in "$build"/packages/*.deb; do
   echo "-- $(basename "$deb"): $(dpkg-deb --field "$deb" Depends)"
 done
@@ -137,9 +151,12 @@ fi
 root=$scratch/root
 mkdir -p "$root"
 for deb in "$build"/packages/*.deb; do dpkg-deb -x "$deb" "$root"; done
-for step in cmake_package pkg_config; do
+consumer_steps=(cmake_package pkg_config pkg_config_c)
+[[ $python_package == ON ]] && consumer_steps+=(python)
+for step in "${consumer_steps[@]}"; do
   cmake -DSTEP=$step -DCMAKE="$(command -v cmake)" -DPREFIX="$root/usr" -DLIBDIR="$libdir" \
-    -DVERSION="$version" -DCXX="$cxx" -DCXX_FLAGS="$cxx_flags" \
+    -DVERSION="$version" -DCXX="$cxx" -DCXX_FLAGS="$cxx_flags" -DC="${c_compiler:-cc}" \
+    -DPYTHON="$(cache_value "$build" Python3_EXECUTABLE)" -DPYTHON_DIR=lib/python3/dist-packages \
     -DCONSUMER_DIR="$PWD/tests/install/consumer" -DWORK_DIR="$scratch/work" \
     -DPKG_CONFIG="$(command -v pkg-config)" -P tests/install/install_and_consume.cmake
 done
@@ -165,7 +182,8 @@ host_build=$scratch/host-core-build
 cmake -S . -B "$host_build" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$cxx_flags" \
   -DZVMF_USE_HOST_CORE=ON \
   -DZVMF_HOST_CORE_INCLUDE_DIR="$host/include" -DZVMF_HOST_CORE_LIBRARY="$host/lib/libZORVzv.so" \
-  -DZVMF_BUILD_TESTS=OFF -DZVMF_BUILD_EXAMPLES=OFF >"$scratch/host-core-configure.log"
+  -DZVMF_BUILD_TESTS=OFF -DZVMF_BUILD_EXAMPLES=OFF -DZVMF_BUILD_PYTHON=OFF \
+  >"$scratch/host-core-configure.log"
 cmake --build "$host_build" -j "$(nproc)" >"$scratch/host-core-build.log"
 make_packages "$host_build" DEB
 check_names "$host_build" libzorvzvmf1 libzorvzvmf-dev zorvzvmf-tools

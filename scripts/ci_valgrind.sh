@@ -18,8 +18,8 @@
 #     binds another version than the kernel's CPU flags (or the emulated CPU) call for. The
 #     versions themselves run under valgrind in test_quadratic_versions.
 #   - tests whose command is cmake itself (the command-line tool's cases, exports, install and
-#     fast-math checks): they drive the compiler and other programs rather than run the library in
-#     their own process.
+#     fast-math checks, and the Python tests, which cmake -E env starts): they drive the compiler
+#     and other programs rather than run the library in their own process.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:?usage: scripts/ci_valgrind.sh BUILD_DIR}

@@ -1,6 +1,7 @@
 # Checks the dynamic symbols that a shared library defines: those of this package (names with
-# ZvMf or VELTRAN) must be exactly the ones listed in a file, one demangled name a line, and no
-# other symbol may be defined apart from a few that the linker itself adds.
+# ZvMf or VELTRAN, and the C interface's functions, which begin with zvmf_) must be exactly the
+# ones listed in a file, one demangled name a line, and no other symbol may be defined apart from
+# a few that the linker itself adds.
 #   cmake -DNM=<nm> -DLIBRARY=<libZORVzvmf.so> -DEXPECTED=<expected_exports.txt> -P check_exports.cmake
 cmake_minimum_required(VERSION 3.16)
 
@@ -37,7 +38,7 @@ foreach(line IN LISTS lines)
   if(name MATCHES "^__odr_asan")
     continue()  # AddressSanitizer's marker beside each exported variable, absent from real builds
   endif()
-  if(name MATCHES "ZvMf|VELTRAN")
+  if(name MATCHES "ZvMf|VELTRAN|^zvmf_")
     list(APPEND ours "${name}")
   elseif(NOT name IN_LIST linker_symbols)
     list(APPEND foreign "${name}")

@@ -6,11 +6,16 @@
 #                      once with -std=c++20 before them, and run it
 #   STEP=version_requests  find_package(ZORVzvmf X.Y) finds the installation for X.0 and for this
 #                      version, and not for the next minor version or the next major one
+#   STEP=pkg_config_c  compile the C consumer with C (the C compiler) as C11 with -pedantic, and its
+#                      C++ twin, with the flags from pkg-config, and run both: same output
+#   STEP=python        import the installed Python package zvmf with PYTHON (the interpreter) and
+#                      solve 2 - 3x + x^2 = 0; PYTHON_DIR is the package directory below PREFIX
 # Further variables: CMAKE (the cmake program), CXX and CXX_FLAGS (compiler and flags of the build),
 # LIBDIR and DOCDIR (the library and documentation directories below PREFIX), VERSION (the
 # project's), CONSUMER_DIR (its sources), WORK_DIR (scratch space), PKG_CONFIG (the pkg-config
 # program), EMULATOR (the command that runs the target's programs in a cross build, or empty).
-# Without STEP=install the other steps consume an existing installation in PREFIX, such
+# C programs get CXX_FLAGS too: a sanitizer runtime of the library's build must come first in them
+# as well. Without STEP=install the other steps consume an existing installation in PREFIX, such
 # as an unpacked package.
 cmake_minimum_required(VERSION 3.16)
 
@@ -53,7 +58,7 @@ elseif(STEP STREQUAL "cmake_package")
   run(${CMAKE} --build "${consumer_build}")
   run_consumer("${consumer_build}/zvmf_consumer")
 
-elseif(STEP STREQUAL "pkg_config")
+elseif(STEP STREQUAL "pkg_config" OR STEP STREQUAL "pkg_config_c")
   if(NOT PKG_CONFIG)
     message(FATAL_ERROR "pkg-config was not found when the build was configured")
   endif()
@@ -80,9 +85,32 @@ elseif(STEP STREQUAL "pkg_config")
       endif()
     endif()
   endforeach()
+  file(MAKE_DIRECTORY "${WORK_DIR}")
+  if(STEP STREQUAL "pkg_config_c")
+    # The C interface answers as the C++ interface does, bit for bit.
+    set(outputs "")
+    foreach(program IN ITEMS "${C};-std=c11;-pedantic;-Wall;-Wextra;-Werror;c_consumer.c"
+                             "${CXX};-std=c++17;cpp_answers.cpp")
+      list(POP_BACK program source)
+      set(executable "${WORK_DIR}/${source}.exe")
+      run(${program} ${cxx_flags} "${CONSUMER_DIR}/${source}" ${pkg_config_flags} -o "${executable}")
+      execute_process(COMMAND ${CMAKE} -E env "LD_LIBRARY_PATH=${PREFIX}/${LIBDIR}" "${executable}"
+                      OUTPUT_VARIABLE output RESULT_VARIABLE status)
+      if(NOT status EQUAL 0)
+        message(FATAL_ERROR "${executable} failed (${status}):\n${output}")
+      endif()
+      list(APPEND outputs "${output}")
+    endforeach()
+    list(GET outputs 0 c_output)
+    list(GET outputs 1 cpp_output)
+    if(NOT c_output STREQUAL cpp_output)
+      message(FATAL_ERROR "the C interface answers\n${c_output}\nthe C++ interface\n${cpp_output}")
+    endif()
+    message(STATUS "the C11 consumer answers as the C++ one:\n${c_output}")
+    return()
+  endif()
   # The caller chooses the language standard, at least C++17: the flags of pkg-config, which come
   # after the caller's, must not override it.
-  file(MAKE_DIRECTORY "${WORK_DIR}")
   foreach(standard IN ITEMS "17|201703L" "20|202002L")
     string(REPLACE "|" ";" standard "${standard}")
     list(GET standard 0 std)
@@ -123,6 +151,15 @@ elseif(STEP STREQUAL "version_requests")
                           "version ${VERSION} as incompatible:\n${output}")
     endif()
   endforeach()
+
+elseif(STEP STREQUAL "python")
+  execute_process(
+    COMMAND ${CMAKE} -E env "PYTHONPATH=${PREFIX}/${PYTHON_DIR}" "${PYTHON}" -c
+            "import zvmf; print(zvmf.__file__); print(zvmf.quadratic_roots(2.0, -3.0, 1.0))"
+    OUTPUT_VARIABLE output RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR NOT output MATCHES "^${PREFIX}/${PYTHON_DIR}/zvmf/__init__.py\n\\(2, 1.0, 2.0\\)\n$")
+    message(FATAL_ERROR "the installed Python package gives (${status}):\n${output}")
+  endif()
 
 else()
   message(FATAL_ERROR "unknown STEP '${STEP}'")
