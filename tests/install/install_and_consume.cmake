@@ -94,7 +94,8 @@ elseif(STEP STREQUAL "pkg_config" OR STEP STREQUAL "pkg_config_c")
       list(POP_BACK program source)
       set(executable "${WORK_DIR}/${source}.exe")
       run(${program} ${cxx_flags} "${CONSUMER_DIR}/${source}" ${pkg_config_flags} -o "${executable}")
-      execute_process(COMMAND ${CMAKE} -E env "LD_LIBRARY_PATH=${PREFIX}/${LIBDIR}" "${executable}"
+      execute_process(COMMAND ${CMAKE} -E env "LD_LIBRARY_PATH=${PREFIX}/${LIBDIR}" ${emulator}
+                              "${executable}"
                       OUTPUT_VARIABLE output RESULT_VARIABLE status)
       if(NOT status EQUAL 0)
         message(FATAL_ERROR "${executable} failed (${status}):\n${output}")
