@@ -268,6 +268,34 @@ ZVMF_STEP Parts<V> parts_of(V x) {
           (bits & kSignBit) | (normalised & kFractionBits)};
 }
 
+// The parts of x where it is normal: its exponent field unbiased, and its other bits.
+template <class V>
+ZVMF_STEP Parts<V> parts_of_normal(V x) {
+  const BitsOf<V> bits = as_bits(x);
+  return {shift_right_logical(bits & kMagnitudeBits, kSignificandBits) - kExponentBias,
+          bits & (kSignBit | kFractionBits)};
+}
+
+// The parts of the three coefficients of a block, taking the subnormals apart only where a lane
+// has one (or a zero): normal coefficients need integer operations alone.
+template <class V>
+struct CoefficientParts {
+  Parts<V> c0, c1, c2;
+};
+
+template <class V>
+ZVMF_STEP CoefficientParts<V> parts_of_coefficients(V c0, V c1, V c2) {
+  using Bits = BitsOf<V>;
+  const Bits smallest_normal = splat<Bits>(std::int64_t{1} << kSignificandBits);
+  const auto below_normal = [smallest_normal](V x) {
+    return lt(as_bits(x) & kMagnitudeBits, smallest_normal);
+  };
+  if (__builtin_expect(!any(below_normal(c0) | below_normal(c1) | below_normal(c2)), 1)) {
+    return {parts_of_normal(c0), parts_of_normal(c1), parts_of_normal(c2)};
+  }
+  return {parts_of(c0), parts_of(c1), parts_of(c2)};
+}
+
 // The normal double with the parts' sign and significand and the binary exponent e, for e in
 // [-1022, 1023]; meaningless bits elsewhere (the exponent field is masked, so that no shift
 // overflows).
@@ -402,7 +430,8 @@ ZVMF_STEP Rescaled<V> rescale(V c0, V c1, V c2, MaskOf<V> tame, MaskOf<V> elsewh
   const V zero = splat<V>(0.0), one = splat<V>(1.0);
   // Comparisons of doubles: where the thread reads subnormals as zero (DAZ), so do they.
   const Mask c0_is_zero = eq(c0, zero), c1_is_zero = eq(c1, zero);
-  const Parts<V> p0 = parts_of(c0), p1 = parts_of(c1), p2 = parts_of(c2);
+  const CoefficientParts<V> parts = parts_of_coefficients(c0, c1, c2);
+  const Parts<V>&p0 = parts.c0, &p1 = parts.c1, &p2 = parts.c2;
   // Where c0 is zero (only tame lanes and c2 x^2 = 0 get so far), k = m = 0: the coefficients as
   // they are.
   const Bits e0 = select(c0_is_zero, Bits{}, p0.exponent), e1 = p1.exponent, e2 = p2.exponent;
@@ -461,15 +490,24 @@ constexpr std::int64_t kOverflowExponent = 1024;  // 2^1024: the first magnitude
 // infinity may come back as the largest double too, within the error of y; any other overflow
 // stays infinite. The rescaled roots are normal (within 2^+-455), so x overflows exactly where
 // y's exponent plus m reaches 1024, and lies within the error of y from 2^1024 where the sum is
-// 1024 and y's significand at most 1 + 2^-52: integer arithmetic on y's bits tells.
+// 1024 and y's significand at most 1 + 2^-52: integer arithmetic on y's bits tells, against the
+// bits of 2^(1024 - m) (overflow_threshold), which the roots of a lane share.
 template <class V>
-ZVMF_STEP V unscale_root(V y, BitsOf<V> m, MaskOf<V> kept) {
+ZVMF_STEP BitsOf<V> overflow_threshold(BitsOf<V> m) {
   using Bits = BitsOf<V>;
-  const Bits bits = as_bits(y);
-  const Bits exponent =
-      shift_right_logical(bits & kMagnitudeBits, kSignificandBits) - kExponentBias;
+  // Where m <= 0 no rescaled root overflows, and no magnitude lies at or above INT64_MAX.
+  return select(gt(m, Bits{}),
+                ((kOverflowExponent + kExponentBias - m) & kExponentField) << kSignificandBits,
+                splat<Bits>(kMagnitudeBits));
+}
+
+template <class V>
+ZVMF_STEP V unscale_root(V y, BitsOf<V> m, BitsOf<V> threshold, MaskOf<V> kept) {
+  using Bits = BitsOf<V>;
+  // The magnitude's bits minus the threshold's are 0 or 1 (a shift by one leaves 0) just over
+  // 2^1024; negative, below it.
   const MaskOf<V> just_over =
-      eq(exponent + m, splat<Bits>(kOverflowExponent)) & lt(bits & kFractionBits, splat<Bits>(2));
+      eq(shift_right_logical((as_bits(y) & kMagnitudeBits) - threshold, 1), Bits{});
   return select(
       kept, y,
       select(just_over, with_sign_of(y, splat<V>(kLargestDouble)), times_power_of_two(y, m)));
@@ -495,8 +533,9 @@ ZVMF_STEP Roots<V> roots_beyond_tame(V c0, V c1, V c2, MaskOf<V> tame, MaskOf<V>
   if (!any(quotient.real)) return {quotient.distinct, quotient.real, splat<V>(0.0), splat<V>(0.0)};
   Roots<V> roots = roots_of_quotient(select(rescaled.dominant, c0, rescaled.a0),
                                      select(rescaled.dominant, c2, rescaled.a2), quotient);
-  roots.x1 = unscale_root(roots.x1, rescaled.m, rescaled.dominant);
-  roots.x2 = unscale_root(roots.x2, rescaled.m, rescaled.dominant);
+  const BitsOf<V> threshold = overflow_threshold<V>(rescaled.m);
+  roots.x1 = unscale_root(roots.x1, rescaled.m, threshold, rescaled.dominant);
+  roots.x2 = unscale_root(roots.x2, rescaled.m, threshold, rescaled.dominant);
   return roots;
 }
 
