@@ -1,8 +1,8 @@
 # zvmf_warnings: the one warning set of the project's own code, which every target of the tree
 # links PRIVATE: the library, the core stand-in, the tests, the fuzzer, the accuracy report, the
 # benchmarks and the examples. With ZVMF_WERROR (on in CI) every warning is an error.
-#   -Wundef: a macro that a compilation forgets to define, such as ZVMF_QUADRATIC_FMA in
-#     `#if ZVMF_QUADRATIC_FMA`, is reported instead of read as 0.
+#   -Wundef: a macro that a compilation forgets to define, such as ZVMF_QUADRATIC_DISPATCH in
+#     `#if ZVMF_QUADRATIC_DISPATCH`, is reported instead of read as 0.
 #   -Wconversion, -Wsign-conversion, -Wdouble-promotion: every conversion that may change a value,
 #     and every implicit widening of a floating-point type (clang reports double to __float128 in
 #     the references, where the widening is meant and written out).

@@ -85,7 +85,7 @@ namespace {
 }  // namespace
 
 // The table's last target runs on every CPU of the processor, so each resolver returns.
-#define ZVMF_RETURN_IF_SUPPORTED(name, lanes, fma, features, supported) \
+#define ZVMF_RETURN_IF_SUPPORTED(name, lanes, features, supported) \
   if (supported) return &zvmf_quadratic_##name::ZVMF_BOUND_FUNCTION;
 
 ZVMF_RESOLVER zvmf_quadratic::SolveFunction zvmf_resolve_quadratic_solve() {
@@ -118,7 +118,7 @@ extern "C" void zvmf_quadratic_solve_batch(
 #else
 
 // One target: solve and solve_batch are its versions, called directly.
-#define ZVMF_DEFINE_MEMBERS(name, lanes, fma, features, supported)                               \
+#define ZVMF_DEFINE_MEMBERS(name, lanes, features, supported)                                    \
   void ZvMfQuadraticEquation::solve(double c0, double c1, double c2, int& n, double& x1,         \
                                     double& x2) {                                                \
     zvmf_quadratic_##name::solve(c0, c1, c2, n, x1, x2);                                         \

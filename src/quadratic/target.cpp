@@ -4,8 +4,9 @@
 //   ZVMF_QUADRATIC_TARGET      the namespace of this compilation (zvmf_quadratic_NAME);
 //   ZVMF_QUADRATIC_OPERATIONS  the operations file of its batch solver;
 //   ZVMF_QUADRATIC_LANES       how many equations the batch solver takes at once;
-//   ZVMF_QUADRATIC_FMA         1: the discriminant's rounding errors come from fused
-//                              multiply-subtracts; 0: from Veltkamp's splitting.
+// and with the row's flags, which say whether the processor has fused multiply-add (the compiler's
+// __FMA__ or __ARM_FEATURE_FMA): then the discriminant's rounding errors come from fused
+// multiply-subtracts, else from Veltkamp's splitting.
 // Every compilation computes the same bits. While a hook is installed, every target leaves the
 // equations to the checked solver of src/zvmf_quadratic_equation.cpp, so the hook receives the same
 // calls whichever version runs.
@@ -25,7 +26,11 @@ namespace {
 
 // The paths taken while no hook is installed: no check is evaluated.
 struct Unchecked {
-  static constexpr bool kFusedMultiplyAdd = ZVMF_QUADRATIC_FMA != 0;
+#if defined(__FMA__) || defined(__ARM_FEATURE_FMA)
+  static constexpr bool kFusedMultiplyAdd = true;
+#else
+  static constexpr bool kFusedMultiplyAdd = false;
+#endif
   static void check_coefficients(double, double, double) {}
   template <class V>
   static V discriminant(V a, V b, V c) {

@@ -7,32 +7,32 @@
 #               and CI
 #   PROCESSOR   x86_64, aarch64, ... (CMake's processor name, normalised below), or any
 #   LANES       how many equations the batch solver takes at once
-#   FMA         1: the discriminant's rounding errors by fused multiply-subtract; 0: by splitting
 #   OPERATIONS  the batch solver's operations: src/quadratic/operations_OPERATIONS.h
 #   FEATURES    the CPU features it needs, as __builtin_cpu_supports names them
 #   FLAGS       the compiler's flags for them
 #
 # Adding a target is adding its row, and an operations file where its instruction set is new.
 #
-# zvmf_quadratic_target(NAME PROCESSOR LANES FMA OPERATIONS FEATURES FLAGS): one row.
+# zvmf_quadratic_target(NAME PROCESSOR LANES OPERATIONS FEATURES FLAGS): one row.
 set(ZVMF_QUADRATIC_TARGET_TABLE "")
-macro(zvmf_quadratic_target name processor lanes fma operations features flags)
+macro(zvmf_quadratic_target name processor lanes operations features flags)
   list(APPEND ZVMF_QUADRATIC_TARGET_TABLE
-       "${name}|${processor}|${lanes}|${fma}|${operations}|${features}|${flags}")
+       "${name}|${processor}|${lanes}|${operations}|${features}|${flags}")
 endmacro()
 
-#                     NAME     PROCESSOR LANES FMA OPERATIONS
+#                     NAME     PROCESSOR LANES OPERATIONS
 #                     FEATURES                                  FLAGS
-zvmf_quadratic_target(avx512   x86_64    8     1   avx512
+zvmf_quadratic_target(avx512   x86_64    8     avx512
                       "avx avx2 fma avx512f avx512dq avx512vl"  "-mavx512f -mavx512dq -mavx512vl -mavx2 -mfma")
-zvmf_quadratic_target(avx2     x86_64    4     1   avx2
+zvmf_quadratic_target(avx2     x86_64    4     avx2
                       "avx avx2 fma"                            "-mavx2 -mfma")
-zvmf_quadratic_target(fma      x86_64    4     1   portable
+zvmf_quadratic_target(fma      x86_64    4     portable
                       "avx fma"                                 "-mavx -mfma")
-# AArch64 has fused multiply-add in its base instruction set.
-zvmf_quadratic_target(aarch64  aarch64   4     1   portable
+# AArch64 has fused multiply-add in its base instruction set, which its compilation finds
+# (__ARM_FEATURE_FMA): a version of its own, named for it.
+zvmf_quadratic_target(aarch64  aarch64   4     portable
                       ""                                        "")
-zvmf_quadratic_target(baseline any       4     0   portable
+zvmf_quadratic_target(baseline any       4     portable
                       ""                                        "")
 
 # The processor, as the table names it.
@@ -51,7 +51,7 @@ foreach(row IN LISTS ZVMF_QUADRATIC_TARGET_TABLE)
   list(GET row_fields 1 processor)
   if(processor STREQUAL "any" OR processor STREQUAL ZVMF_PROCESSOR)
     list(APPEND ZVMF_QUADRATIC_TARGETS "${row}")
-    list(GET row_fields 5 features)
+    list(GET row_fields 4 features)
     if(features STREQUAL "")
       break()
     endif()
@@ -75,14 +75,13 @@ function(zvmf_add_quadratic_targets)
     string(REPLACE "|" ";" fields "${row}")
     list(GET fields 0 name)
     list(GET fields 2 lanes)
-    list(GET fields 3 fma)
-    list(GET fields 4 operations)
-    list(GET fields 5 features)
-    list(GET fields 6 flags)
+    list(GET fields 3 operations)
+    list(GET fields 4 features)
+    list(GET fields 5 flags)
     set(target zvmf_quadratic_${name})
     zvmf_add_library_objects(${target} src/quadratic/target.cpp)
     target_compile_definitions(${target} PRIVATE ZVMF_QUADRATIC_TARGET=${target}
-      ZVMF_QUADRATIC_LANES=${lanes} ZVMF_QUADRATIC_FMA=${fma}
+      ZVMF_QUADRATIC_LANES=${lanes}
       ZVMF_QUADRATIC_OPERATIONS="quadratic/operations_${operations}.h")
     separate_arguments(flags UNIX_COMMAND "${flags}")
     # -Wno-psabi: GCC notes that vectors wider than the target's registers would be passed
@@ -95,7 +94,7 @@ function(zvmf_add_quadratic_targets)
       string(APPEND supported "__builtin_cpu_supports(\"${feature}\") && ")
     endforeach()
     string(APPEND supported "true")
-    string(APPEND list_macro " \\\n  X(${name}, ${lanes}, ${fma}, \"${features}\", ${supported})")
+    string(APPEND list_macro " \\\n  X(${name}, ${lanes}, \"${features}\", ${supported})")
     list(APPEND names ${name})
   endforeach()
   set(ZVMF_QUADRATIC_TARGET_LIST "${list_macro}")

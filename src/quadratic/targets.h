@@ -8,10 +8,10 @@
 #include "quadratic/solver_types.h"
 #include "quadratic/target_list.h"
 
-#define ZVMF_DECLARE_QUADRATIC_TARGET(name, lanes, fma, features, supported) \
-  namespace zvmf_quadratic_##name {                                          \
-    zvmf_quadratic::Solve solve;                                             \
-    zvmf_quadratic::SolveBatch solve_batch;                                  \
+#define ZVMF_DECLARE_QUADRATIC_TARGET(name, lanes, features, supported) \
+  namespace zvmf_quadratic_##name {                                     \
+    zvmf_quadratic::Solve solve;                                        \
+    zvmf_quadratic::SolveBatch solve_batch;                             \
   }
 ZVMF_QUADRATIC_TARGETS(ZVMF_DECLARE_QUADRATIC_TARGET)
 #undef ZVMF_DECLARE_QUADRATIC_TARGET

@@ -39,7 +39,7 @@ std::string ExpectedVersion(const std::set<std::string>& cpu) {
     const char* name;
     const char* features;
   };
-#define ZVMF_TARGET_ROW(name, lanes, fma, features, supported) {#name, features},
+#define ZVMF_TARGET_ROW(name, lanes, features, supported) {#name, features},
   const Target targets[] = {ZVMF_QUADRATIC_TARGETS(ZVMF_TARGET_ROW)};
 #undef ZVMF_TARGET_ROW
   for (const Target& target : targets) {

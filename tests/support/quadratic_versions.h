@@ -33,12 +33,12 @@ inline std::vector<QuadraticVersion> QuadraticVersions() {
 #if ZVMF_QUADRATIC_DISPATCH  // the rows' conditions read the CPU model, as the resolvers do
   __builtin_cpu_init();
 #endif
-#define ZVMF_VERSION_ROW(name, lanes, fma, features, supported) \
-  {#name,                                                       \
-   lanes,                                                       \
-   features,                                                    \
-   supported,                                                   \
-   &zvmf_quadratic_##name::solve,                               \
+#define ZVMF_VERSION_ROW(name, lanes, features, supported) \
+  {#name,                                                  \
+   lanes,                                                  \
+   features,                                               \
+   supported,                                              \
+   &zvmf_quadratic_##name::solve,                          \
    &zvmf_quadratic_##name::solve_batch},
   std::vector<QuadraticVersion> versions = {ZVMF_QUADRATIC_TARGETS(ZVMF_VERSION_ROW)};
 #undef ZVMF_VERSION_ROW
