@@ -268,34 +268,6 @@ ZVMF_STEP Parts<V> parts_of(V x) {
           (bits & kSignBit) | (normalised & kFractionBits)};
 }
 
-// The parts of x where it is normal: its exponent field unbiased, and its other bits.
-template <class V>
-ZVMF_STEP Parts<V> parts_of_normal(V x) {
-  const BitsOf<V> bits = as_bits(x);
-  return {shift_right_logical(bits & kMagnitudeBits, kSignificandBits) - kExponentBias,
-          bits & (kSignBit | kFractionBits)};
-}
-
-// The parts of the three coefficients of a block, taking the subnormals apart only where a lane
-// has one (or a zero): normal coefficients need integer operations alone.
-template <class V>
-struct CoefficientParts {
-  Parts<V> c0, c1, c2;
-};
-
-template <class V>
-ZVMF_STEP CoefficientParts<V> parts_of_coefficients(V c0, V c1, V c2) {
-  using Bits = BitsOf<V>;
-  const Bits smallest_normal = splat<Bits>(std::int64_t{1} << kSignificandBits);
-  const auto below_normal = [smallest_normal](V x) {
-    return lt(as_bits(x) & kMagnitudeBits, smallest_normal);
-  };
-  if (__builtin_expect(!any(below_normal(c0) | below_normal(c1) | below_normal(c2)), 1)) {
-    return {parts_of_normal(c0), parts_of_normal(c1), parts_of_normal(c2)};
-  }
-  return {parts_of(c0), parts_of(c1), parts_of(c2)};
-}
-
 // The normal double with the parts' sign and significand and the binary exponent e, for e in
 // [-1022, 1023]; meaningless bits elsewhere (the exponent field is masked, so that no shift
 // overflows).
@@ -430,8 +402,7 @@ ZVMF_STEP Rescaled<V> rescale(V c0, V c1, V c2, MaskOf<V> tame, MaskOf<V> elsewh
   const V zero = splat<V>(0.0), one = splat<V>(1.0);
   // Comparisons of doubles: where the thread reads subnormals as zero (DAZ), so do they.
   const Mask c0_is_zero = eq(c0, zero), c1_is_zero = eq(c1, zero);
-  const CoefficientParts<V> parts = parts_of_coefficients(c0, c1, c2);
-  const Parts<V>&p0 = parts.c0, &p1 = parts.c1, &p2 = parts.c2;
+  const Parts<V> p0 = parts_of(c0), p1 = parts_of(c1), p2 = parts_of(c2);
   // Where c0 is zero (only tame lanes and c2 x^2 = 0 get so far), k = m = 0: the coefficients as
   // they are.
   const Bits e0 = select(c0_is_zero, Bits{}, p0.exponent), e1 = p1.exponent, e2 = p2.exponent;
