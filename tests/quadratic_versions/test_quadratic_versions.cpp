@@ -34,6 +34,7 @@
 
 #include "reference/quad_reference.h"
 #include "reference/quadratic_categories.h"
+#include "reference/unscaled_quadratic.h"
 #include "support/batch_layouts.h"
 #include "support/case_names.h"
 #include "support/quadratic_outcomes.h"
@@ -670,6 +671,60 @@ TEST_P(QuadraticMatrixTest, CountAndOrderHoldAwayFromCancellation) {
   EXPECT_GT(away_with_roots, 1000);
   EXPECT_GT(away_without, 1000);
   EXPECT_GT(near, 1000);
+}
+
+// A linear term negligible against c0 c2 = -1 counts only through the sign of B = -c1 / 2 and
+// whether B rounds to zero, down to subnormal c1, where the rescaled solver rounds B in integer
+// units of 2^-1074 rather than forming it: in every rounding mode the roots carry the bits of the
+// unscaled arithmetic, which stays in range but for B itself (c0 = +-2^j, c2 = -+2^-j).
+TEST_P(QuadraticMatrixTest, NegligibleLinearTermCountsThroughItsRoundedSign) {
+  if (!In(kDefault | kDirectedRounding)) {
+    GTEST_SKIP() << NotPromisedIn(environment(), "in every rounding mode, without flushing");
+  }
+  Random random(0x5EED0F80);
+  std::vector<Coefficients> equations;
+  for (int i = 0; i < 4000; ++i) {
+    const int j = random.Int(-400, 400);
+    const double sign = random.Sign();
+    double c1 = 0.0;
+    switch (i % 4) {
+      case 0:  // a few units of the smallest subnormal
+        c1 = random.Sign() * std::ldexp(random.Int(1, 8), -1074);
+        break;
+      case 1:  // any subnormal, and the normals just above
+        c1 = random.Sign() * std::ldexp(random.Significand(), random.Int(-1076, -1018));
+        break;
+      case 2:  // about the smallest linear term that keeps B nonzero, 2^-1072
+        c1 = random.Sign() * std::ldexp(random.Significand(), random.Int(-1074, -1070));
+        break;
+      default:  // about 2^-60, below which the linear term stands in as +-2^-60
+        c1 = random.Normal(-64, -56);
+        break;
+    }
+    equations.push_back({sign * std::ldexp(1.0, j), c1, -sign * std::ldexp(1.0, -j)});
+  }
+  std::vector<zvmf_test::UnscaledQuadraticResult> expected;
+  {
+    const ScopedEnvironment scoped(environment());
+    for (const Coefficients& c : equations) {
+      expected.push_back(zvmf_test::SolveUnscaledQuadratic(c.c0, c.c1, c.c2));
+    }
+  }
+  const Equations solved = FromCoefficients(equations);
+  const std::vector<Outcome> one_by_one = Solved(solved);
+  const std::vector<Outcome> in_batch = SolvedInBatch(solved);
+  for (std::size_t i = 0; i < equations.size(); ++i) {
+    const Coefficients& c = equations[i];
+    SCOPED_TRACE(testing::Message() << std::hexfloat << c.c0 << ", " << c.c1 << ", " << c.c2);
+    ASSERT_EQ(expected[i].count, 2);
+    for (const Outcome& outcome : {one_by_one[i], in_batch[i]}) {
+      EXPECT_EQ(outcome.n, 2);
+      EXPECT_EQ(outcome.x1, bits(expected[i].x1))
+          << std::hexfloat << from_bits(outcome.x1) << " against " << expected[i].x1;
+      EXPECT_EQ(outcome.x2, bits(expected[i].x2))
+          << std::hexfloat << from_bits(outcome.x2) << " against " << expected[i].x2;
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
