@@ -17,14 +17,15 @@ other="$build/other-src"
 if [[ ! -d $other ]]; then git worktree add --detach "$other" "$revision" >/dev/null; fi
 git -C "$other" checkout -q --detach "$revision"
 
-# table NAME SOURCE_TREE: builds that tree's versions and the table program against them.
+# table NAME SOURCE_TREE: builds that tree's versions and the table program against them (the
+# tree's own test support first, then this one's for what an older tree lacks).
 table() {
   local name=$1 tree=$2 dir="$build/$1"
   cmake -S "$tree" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DZVMF_BUILD_TESTS=ON \
     -DZVMF_BUILD_EXAMPLES=OFF -DZVMF_BUILD_TOOLS=OFF >/dev/null
   cmake --build "$dir" -j "$(nproc)" --target zvmf_quadratic_versions >/dev/null
   "${CXX:-g++}" -O2 -std=c++17 -ffp-contract=off -I"$tree/interfaces" -I"$tree/core/interfaces" \
-    -I"$tree/src" -I"$tree/tests" -I"$dir/generated" -I"$dir/interfaces" \
+    -I"$tree/src" -I"$tree/tests" -I"$root/tests" -I"$dir/generated" -I"$dir/interfaces" \
     "$root/tests/quadratic_versions/release_bits.cpp" "$dir/libzvmf_quadratic_versions.a" \
     -L"$dir/core" -lZORVzv -Wl,-rpath,"$dir/core" -o "$dir/release_bits"
   "$dir/release_bits" "$count" >"$build/$name.table"

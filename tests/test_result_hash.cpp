@@ -20,6 +20,7 @@
 
 #include "ctb_assertion.h"
 #include "support/double_bits.h"
+#include "support/fixed_sequences.h"
 #include "support/solver_checks.h"
 #include "zvmf_double.h"
 #include "zvmf_linear_equation.h"
@@ -27,40 +28,8 @@
 
 namespace {
 
-// Vigna's splitmix64: a 64-bit state advanced by the golden-ratio increment and mixed.
-class SplitMix64 {
- public:
-  explicit SplitMix64(std::uint64_t seed) : state_(seed) {}
-
-  std::uint64_t Next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return z ^ (z >> 31);
-  }
-
-  // Uniform enough in [0, bound) for choosing among a few cases.
-  std::uint32_t Below(std::uint32_t bound) { return static_cast<std::uint32_t>(Next() % bound); }
-
- private:
-  std::uint64_t state_;
-};
-
-// 64-bit FNV-1a over the bytes it is given.
-class Fnv1a64 {
- public:
-  void AddByte(std::uint8_t byte) {
-    state_ ^= byte;
-    state_ *= 0x100000001B3u;
-  }
-  void AddUint64(std::uint64_t value) {
-    for (int shift = 0; shift < 64; shift += 8) AddByte(static_cast<std::uint8_t>(value >> shift));
-  }
-  std::uint64_t value() const { return state_; }
-
- private:
-  std::uint64_t state_ = 0xCBF29CE484222325u;
-};
+using zvmf_test::Fnv1a64;
+using zvmf_test::SplitMix64;
 
 // Feeds results into the hash. Out-parameters are set to kUntouchedBits and kUntouchedCount before
 // each call, and an untouched root is hashed as a token of its own. NaNs are hashed as one token,

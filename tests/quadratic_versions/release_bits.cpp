@@ -16,20 +16,16 @@
 #include <vector>
 
 #include "ctb_assertion.h"
+#include "support/fixed_sequences.h"
 #include "support/quadratic_versions.h"
 
 namespace {
 
-// splitmix64: the same sequence on every machine and compiler.
+// Draws from splitmix64, the same sequence on every machine and compiler.
 class Sequence {
  public:
-  explicit Sequence(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t Next() {
-    std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ull);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-  }
+  explicit Sequence(std::uint64_t seed) : bits_(seed) {}
+  std::uint64_t Next() { return bits_.Next(); }
   double Unit() { return static_cast<double>(Next() >> 11) * 0x1p-53; }
   int Int(int lo, int hi) {
     return lo + static_cast<int>(Next() % static_cast<std::uint64_t>(hi - lo + 1));
@@ -39,7 +35,7 @@ class Sequence {
   double Scaled(int lo, int hi) { return Sign() * std::ldexp(1.0 + Unit(), Int(lo, hi)); }
 
  private:
-  std::uint64_t state_;
+  zvmf_test::SplitMix64 bits_;
 };
 
 const double kSpecial[] = {0.0,
@@ -147,18 +143,16 @@ Coefficients Generate(int set, std::size_t count) {
   return c;
 }
 
-constexpr std::uint64_t kHashStart = 0xcbf29ce484222325ull;
-std::uint64_t Hash(const void* p, std::size_t n, std::uint64_t h) {
-  const auto* bytes = static_cast<const unsigned char*>(p);
-  for (std::size_t i = 0; i < n; ++i) h = (h ^ bytes[i]) * std::uint64_t{0x100000001b3};
-  return h;
+// Adds the bytes of n objects at p.
+template <class T>
+void Add(zvmf_test::Fnv1a64& hash, const T* p, std::size_t n) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(p);
+  for (std::size_t i = 0; i < n * sizeof(T); ++i) hash.AddByte(bytes[i]);
 }
 
-std::uint64_t hook_calls = kHashStart;
-void RecordHook(const char*, int line) {
-  hook_calls = (hook_calls ^ static_cast<std::uint64_t>(static_cast<unsigned>(line))) *
-               std::uint64_t{0x100000001b3};
-}
+// The lines of the hook's calls, in order.
+zvmf_test::Fnv1a64 hook_calls;
+void RecordHook(const char*, int line) { Add(hook_calls, &line, 1); }
 
 struct Results {
   std::vector<int> n;
@@ -178,21 +172,21 @@ Results Fresh(std::size_t count) {
 // The hash of every result, and of those of equations without a subnormal coefficient.
 void Print(const char* row, const Coefficients& c, const Results& r) {
   const std::size_t count = r.n.size();
-  std::uint64_t all = Hash(r.n.data(), count * sizeof(int), kHashStart);
-  all = Hash(r.x1.data(), count * sizeof(double), all);
-  all = Hash(r.x2.data(), count * sizeof(double), all);
-  std::uint64_t normal = kHashStart;
+  zvmf_test::Fnv1a64 all, normal;
+  Add(all, r.n.data(), count);
+  Add(all, r.x1.data(), count);
+  Add(all, r.x2.data(), count);
   for (std::size_t i = 0; i < count; ++i) {
     if (std::fpclassify(c.c0[i]) == FP_SUBNORMAL || std::fpclassify(c.c1[i]) == FP_SUBNORMAL ||
         std::fpclassify(c.c2[i]) == FP_SUBNORMAL) {
       continue;
     }
-    normal = Hash(&r.n[i], sizeof(int), normal);
-    normal = Hash(&r.x1[i], sizeof(double), normal);
-    normal = Hash(&r.x2[i], sizeof(double), normal);
+    Add(normal, &r.n[i], 1);
+    Add(normal, &r.x1[i], 1);
+    Add(normal, &r.x2[i], 1);
   }
-  std::printf("%s %016llx normal-only %016llx\n", row, static_cast<unsigned long long>(all),
-              static_cast<unsigned long long>(normal));
+  std::printf("%s %016llx normal-only %016llx\n", row, static_cast<unsigned long long>(all.value()),
+              static_cast<unsigned long long>(normal.value()));
 }
 
 }  // namespace
@@ -234,14 +228,14 @@ int main(int argc, char** argv) {
       }
     }
     Results r = Fresh(count);
-    hook_calls = kHashStart;
+    hook_calls = zvmf_test::Fnv1a64();
     ctb_assertion_handler = RecordHook;
     zvmf_test::QuadraticVersions().back().solve_batch(count, c.c0.data(), c.c1.data(), c.c2.data(),
                                                       r.n.data(), r.x1.data(), r.x2.data());
     ctb_assertion_handler = nullptr;
     char row[128];
     std::snprintf(row, sizeof row, "%s hooked calls %016llx", kSetNames[set],
-                  static_cast<unsigned long long>(hook_calls));
+                  static_cast<unsigned long long>(hook_calls.value()));
     Print(row, c, r);
   }
 }
