@@ -111,6 +111,8 @@ constexpr double kTameHighest = 0x1p250;
 // B^2 / |c0 c2| above about 2^900: the linear term dominates so far that sqrt(B^2 - c0 c2) rounds
 // to |B|, and q = B + sign(B) sqrt(B^2 - c0 c2) to 2B = -c1, within far less than an ulp.
 constexpr std::int64_t kDominantLinearTermExponent = 900;
+// And c0 / q lies below half the smallest subnormal where e0 - e1 lies below this.
+constexpr std::int64_t kVanishingQuotientExponent = -1075;
 
 // Once rescaled (a0 in [1, 2), a2 in [0.5, 2)), a nonzero linear coefficient a1 below 2^-60 in
 // magnitude is negligible: B^2 < 2^-122 vanishes in the rounding of D = B^2 - a0 a2, |a0 a2| >=
@@ -349,33 +351,67 @@ ZVMF_STEP V rounded_to_integer(V x) {
   return (x + offset) - offset;
 }
 
-// Whether the calling thread flushes subnormal results or reads subnormal operands as zero: x86's
-// FTZ or DAZ, read from MXCSR, or Arm's FZ, from FPCR; elsewhere half of the smallest normal
-// double, which is subnormal, doubled comes back only where neither happens (volatile, so that the
-// arithmetic is not folded at compile time).
-inline bool thread_flushes_subnormals() {
+// What the steps beyond the tame range need to know of the calling thread's floating-point modes.
+struct ThreadModes {
+  // Whether subnormal results are flushed or subnormal operands read as zero: x86's FTZ or DAZ, or
+  // Arm's FZ.
+  bool flushes_subnormals;
+  // Whether a result below half the smallest subnormal in magnitude rounds to zero, as it does
+  // rounding to nearest or toward zero, and not to the smallest subnormal.
+  bool rounds_tiny_to_zero;
+};
+
+// The calling thread's modes: read from MXCSR on x86-64 and from FPCR on Arm; elsewhere found by
+// arithmetic on normal doubles (volatile, so that nothing is folded at compile time): half of the
+// smallest normal double, which is subnormal, doubled comes back only where nothing is flushed,
+// and 1/4 is rounded to an integer as rounded_to_integer does, in each direction.
+inline ThreadModes thread_modes() {
 #if defined(__x86_64__)
   constexpr unsigned kFlushToZero = 1u << 15, kDenormalsAreZero = 1u << 6;
-  return (__builtin_ia32_stmxcsr() & (kFlushToZero | kDenormalsAreZero)) != 0;
+  constexpr unsigned kRoundingShift = 13, kTowardZero = 3;
+  const unsigned control = __builtin_ia32_stmxcsr();
+  const unsigned rounding = (control >> kRoundingShift) & 3u;
+  return {(control & (kFlushToZero | kDenormalsAreZero)) != 0,
+          rounding == 0 || rounding == kTowardZero};
 #elif defined(__aarch64__)
   constexpr std::uint64_t kFlushToZero = std::uint64_t{1} << 24;
+  constexpr unsigned kRoundingShift = 22, kTowardZero = 3;
   std::uint64_t control;
   __asm__ volatile("mrs %0, fpcr" : "=r"(control));
-  return (control & kFlushToZero) != 0;
+  const unsigned rounding = static_cast<unsigned>(control >> kRoundingShift) & 3u;
+  return {(control & kFlushToZero) != 0, rounding == 0 || rounding == kTowardZero};
 #else
-  volatile double smallest_normal = 0x1p-1022;
+  volatile double smallest_normal = 0x1p-1022, quarter = 0.25;
   volatile double half = smallest_normal * 0.5;
-  return half * 2.0 != 0x1p-1022;
+  const double up = (quarter + 0x1p52) - 0x1p52, down = (-quarter - 0x1p52) + 0x1p52;
+  return {half * 2.0 != 0x1p-1022, up == 0.0 && down == 0.0};
 #endif
+}
+
+// The thread's modes as masks: set in every lane where the mode holds.
+template <class V>
+struct ModeMasks {
+  MaskOf<V> flushing;
+  MaskOf<V> rounding_tiny_to_zero;
+};
+
+template <class V>
+ZVMF_STEP ModeMasks<V> mode_masks(ThreadModes modes) {
+  using Bits = BitsOf<V>;
+  const auto lanes_where = [](bool holds) {
+    return eq(splat<Bits>(holds ? 1 : 0), splat<Bits>(1));
+  };
+  return {lanes_where(modes.flushes_subnormals), lanes_where(modes.rounds_tiny_to_zero)};
 }
 
 // Where B = -a1 / 2 rounds to zero, in the lanes of `negligible`, whose nonzero a1 has the parts
 // p1 and the exponent e below 2^-60: from 2^-1072 on, B is nonzero. Below, a1 itself would be
 // subnormal: a1 and B are rounded to integer multiples of 2^-1074 as the thread rounds them, every
 // y of magnitude below 1/2 rounding as 2^-2 does; where the thread flushes subnormals, B is zero.
-template <class V, class Flushing>
+// `modes(needed)` gives the thread's mode masks, asked only where `needed` is set.
+template <class V, class Modes>
 ZVMF_STEP MaskOf<V> linear_term_rounds_to_zero(const Parts<V>& p1, BitsOf<V> e,
-                                               MaskOf<V> negligible, Flushing flushing) {
+                                               MaskOf<V> negligible, Modes modes) {
   using Bits = BitsOf<V>;
   const MaskOf<V> subnormal = negligible & lt(e, splat<Bits>(kSmallestSignedLinearExponent));
   if (__builtin_expect(!any(subnormal), 1)) return subnormal;
@@ -383,7 +419,8 @@ ZVMF_STEP MaskOf<V> linear_term_rounds_to_zero(const Parts<V>& p1, BitsOf<V> e,
                                      splat<Bits>(-2), e - kSubnormalExponentOffset);
   const V a1_units =
       rounded_to_integer(with_exponent(p1, select(subnormal, units_exponent, Bits{})));
-  return subnormal & (eq(rounded_to_integer(a1_units * -0.5), splat<V>(0.0)) | flushing(subnormal));
+  return subnormal &
+         (eq(rounded_to_integer(a1_units * -0.5), splat<V>(0.0)) | modes(subnormal).flushing);
 }
 
 // The equation to solve in place of c0 + c1 x + c2 x^2 = 0 (x = 2^m y), and how to read its roots.
@@ -392,6 +429,7 @@ struct Rescaled {
   V a0, a1, a2;
   BitsOf<V> m;         // the roots are y 2^m
   MaskOf<V> dominant;  // q = -c1, and the roots c0 / q and q / c2 of the coefficients as they are
+  V dominant_c0;       // c0 of those roots: c0, or +-0 where c0 / q rounds to +-0
 };
 
 // Substitutes x = 2^m y and multiplies through by 2^k, so that a0 lies in [1, 2) and a2 in
@@ -400,11 +438,10 @@ struct Rescaled {
 // exact, so a tame equation rescaled gives the bits that it gives as it is. Where the linear term
 // dominates (and the equation is not tame) the roots are quotients of the coefficients instead; c2
 // x^2 = 0 needs no scaling, its double root +-0 meeting no overflow. Those lanes, and those of
-// `elsewhere`, which are answered by other means, solve a harmless stand-in. `flushing(needed)`
-// tells, where `needed` is set, whether the calling thread flushes subnormals.
-template <class V, class Flushing>
-ZVMF_STEP Rescaled<V> rescale(V c0, V c1, V c2, MaskOf<V> tame, MaskOf<V> elsewhere,
-                              Flushing flushing) {
+// `elsewhere`, which are answered by other means, solve a harmless stand-in. `modes(needed)` gives
+// the thread's mode masks, asked only where `needed` is set.
+template <class V, class Modes>
+ZVMF_STEP Rescaled<V> rescale(V c0, V c1, V c2, MaskOf<V> tame, MaskOf<V> elsewhere, Modes modes) {
   using Bits = BitsOf<V>;
   using Mask = MaskOf<V>;
   const V zero = splat<V>(0.0), one = splat<V>(1.0);
@@ -420,6 +457,12 @@ ZVMF_STEP Rescaled<V> rescale(V c0, V c1, V c2, MaskOf<V> tame, MaskOf<V> elsewh
   const Mask dominant =
       ~(tame | elsewhere | c1_is_zero) &
       (c0_is_zero | gt(2 * (e1 - 1) - e0 - e2, splat<Bits>(kDominantLinearTermExponent)));
+  // There |c0 / q| < 2^(e0 - e1 + 1), which from e0 - e1 < -1075 on lies below half the smallest
+  // subnormal, and rounds to +-0 where the thread rounds to nearest or toward zero: formed as +-0 /
+  // q, the same bits with no tiny quotient, which is slow on many processors.
+  const Mask vanishing = dominant & lt(e0 - e1, splat<Bits>(kVanishingQuotientExponent));
+  const V dominant_c0 =
+      select(vanishing & modes(vanishing).rounding_tiny_to_zero, with_sign_of(c0, zero), c0);
   const Mask only_quadratic_term = c0_is_zero & c1_is_zero;
   const Mask stand_in = dominant | elsewhere;
   const Mask rescaled = ~(stand_in | c0_is_zero);
@@ -432,8 +475,8 @@ ZVMF_STEP Rescaled<V> rescale(V c0, V c1, V c2, MaskOf<V> tame, MaskOf<V> elsewh
   const Bits scaled_e1 = e1 - e0 + m;
   const Mask negligible = rescaled & lt(scaled_e1, splat<Bits>(kNegligibleLinearExponent));
   const V negligible_a1 = with_sign_of(
-      c1, select(linear_term_rounds_to_zero(p1, scaled_e1, negligible & ~c1_is_zero, flushing),
-                 zero, splat<V>(kNegligibleLinearCoefficient)));
+      c1, select(linear_term_rounds_to_zero(p1, scaled_e1, negligible & ~c1_is_zero, modes), zero,
+                 splat<V>(kNegligibleLinearCoefficient)));
   const V a1 = select(c1_is_zero, with_sign_of(c1, zero),
                       select(negligible, negligible_a1, with_exponent(p1, scaled_e1)));
   // c2 x^2 = 0 has the double root -0.5 c1 / c2 = +-0, whose sign c2's sign alone decides: c2 is
@@ -441,8 +484,12 @@ ZVMF_STEP Rescaled<V> rescale(V c0, V c1, V c2, MaskOf<V> tame, MaskOf<V> elsewh
   const V a0 = select(c0_is_zero, with_sign_of(c0, zero), with_exponent(p0, Bits{}));
   const V a2 =
       select(only_quadratic_term, with_sign_of(c2, one), with_exponent(p2, e2 - e0 + 2 * m));
-  return {select(stand_in, splat<V>(-1.0), a0), select(stand_in, zero, a1),
-          select(stand_in, one, a2), m, dominant};
+  return {select(stand_in, splat<V>(-1.0), a0),
+          select(stand_in, zero, a1),
+          select(stand_in, one, a2),
+          m,
+          dominant,
+          dominant_c0};
 }
 
 // The quotient of the lanes of `dominant`, whose linear term dominates: q = -c1, with two distinct
@@ -495,14 +542,14 @@ ZVMF_STEP V unscale_root(V y, BitsOf<V> m, BitsOf<V> threshold, MaskOf<V> kept) 
 // The roots of finite equations with nonzero c2 beyond the tame range, lane by lane, and of the
 // tame lanes beside them, which give the same bits on this path: rescaled, solved, and their roots
 // scaled back. The lanes of `elsewhere` are answered by other means and get meaningless roots.
-template <class Path, class V, class Flushing>
+template <class Path, class V, class Modes>
 ZVMF_STEP Roots<V> roots_beyond_tame(V c0, V c1, V c2, MaskOf<V> tame, MaskOf<V> elsewhere,
-                                     Flushing flushing) {
-  const Rescaled<V> rescaled = rescale(c0, c1, c2, tame, elsewhere, flushing);
+                                     Modes modes) {
+  const Rescaled<V> rescaled = rescale(c0, c1, c2, tame, elsewhere, modes);
   // One equation (and a block whose every lane is such) whose linear term dominates takes no
   // rescaled solve: a branch where the scalar solver's dominant equations save the most.
   if (all(rescaled.dominant)) {
-    return roots_of_quotient(c0, c2,
+    return roots_of_quotient(rescaled.dominant_c0, c2,
                              with_dominant_linear_term(c1, rescaled.dominant, Quotient<V>{}));
   }
   const Quotient<V> quotient = with_dominant_linear_term(
@@ -510,7 +557,7 @@ ZVMF_STEP Roots<V> roots_beyond_tame(V c0, V c1, V c2, MaskOf<V> tame, MaskOf<V>
   // Without a real root in any lane, no root is stored: the divisions and the unscaling are
   // skipped.
   if (!any(quotient.real)) return {quotient.distinct, quotient.real, splat<V>(0.0), splat<V>(0.0)};
-  Roots<V> roots = roots_of_quotient(select(rescaled.dominant, c0, rescaled.a0),
+  Roots<V> roots = roots_of_quotient(select(rescaled.dominant, rescaled.dominant_c0, rescaled.a0),
                                      select(rescaled.dominant, c2, rescaled.a2), quotient);
   const BitsOf<V> threshold = overflow_threshold<V>(rescaled.m);
   roots.x1 = unscale_root(roots.x1, rescaled.m, threshold, rescaled.dominant);

@@ -38,13 +38,13 @@ __attribute__((always_inline)) inline void store_block(const Roots<Doubles>& roo
 // scalar solver answers (answered_elsewhere). Returns where it stopped: at the first block that is
 // all tame, or after the last whole block. Out of line, so that the loop over tame blocks stays
 // short; a loop of its own, so that its constants stay in registers from one block to the next.
-// `flushing` is set in every lane where the calling thread flushes subnormals.
+// `modes` are the calling thread's.
 template <class Path>
 __attribute__((noinline)) std::size_t solve_mixed_blocks(std::size_t i, std::size_t count,
                                                          const double* c0, const double* c1,
                                                          const double* c2, int* n, double* x1,
-                                                         double* x2, Mask flushing) {
-  const auto flushing_in_every_lane = [flushing](Mask) { return flushing; };
+                                                         double* x2, ModeMasks<Doubles> modes) {
+  const auto modes_in_every_lane = [modes](Mask) { return modes; };
   for (; i + kLanes <= count; i += kLanes) {
     const Doubles a0 = load<Doubles>(c0 + i), a1 = load<Doubles>(c1 + i),
                   a2 = load<Doubles>(c2 + i);
@@ -52,7 +52,7 @@ __attribute__((noinline)) std::size_t solve_mixed_blocks(std::size_t i, std::siz
     if (all(tame)) break;
     const Mask elsewhere = answered_elsewhere(a0, a1, a2);
     const Roots<Doubles> roots =
-        roots_beyond_tame<Path>(a0, a1, a2, tame, elsewhere, flushing_in_every_lane);
+        roots_beyond_tame<Path>(a0, a1, a2, tame, elsewhere, modes_in_every_lane);
     store_block(roots, roots.real & ~elsewhere, n + i, x1 + i, x2 + i);
     // From the loaded coefficients: a count array laid over a coefficient array has overwritten
     // them by now.
@@ -70,10 +70,9 @@ template <class Path>
 __attribute__((always_inline)) inline std::size_t solve_blocks(std::size_t count, const double* c0,
                                                                const double* c1, const double* c2,
                                                                int* n, double* x1, double* x2) {
-  using Bits = BitsOf<Doubles>;
   std::size_t i = 0;
-  bool flushing_known = false;
-  Mask flushing{};
+  bool modes_known = false;
+  ModeMasks<Doubles> modes{};
   while (i + kLanes <= count) {
     // A run of tame blocks: a loop that calls nothing, so that its constants stay in registers.
     // Two blocks at a time, their steps side by side, so that the divider, on which the blocks
@@ -98,11 +97,11 @@ __attribute__((always_inline)) inline std::size_t solve_blocks(std::size_t count
     }
     if (i + kLanes > count) break;
     // Asked once a call, where the first block beyond the tame range comes.
-    if (!flushing_known) {
-      flushing = eq(splat<Bits>(thread_flushes_subnormals() ? 1 : 0), splat<Bits>(1));
-      flushing_known = true;
+    if (!modes_known) {
+      modes = mode_masks<Doubles>(thread_modes());
+      modes_known = true;
     }
-    i = solve_mixed_blocks<Path>(i, count, c0, c1, c2, n, x1, x2, flushing);
+    i = solve_mixed_blocks<Path>(i, count, c0, c1, c2, n, x1, x2, modes);
   }
   return i;
 }

@@ -27,9 +27,9 @@ __attribute__((always_inline)) inline void store_roots(const Roots<double>& root
   if (all(roots.distinct)) Path::check_root_order(x1, x2);
 }
 
-// Whether the calling thread flushes subnormals, found out only for an equation that needs it.
-inline MaskOf<double> flushing_where_needed(MaskOf<double> needed) {
-  return {any(needed) && thread_flushes_subnormals()};
+// The calling thread's modes, read only for an equation that needs them.
+inline ModeMasks<double> modes_where_needed(MaskOf<double> needed) {
+  return any(needed) ? mode_masks<double>(thread_modes()) : ModeMasks<double>{};
 }
 
 // One equation beyond the tame range: the linear case, non-finite coefficients and the rescaling.
@@ -47,8 +47,7 @@ __attribute__((noinline, flatten)) void solve_beyond_tame(double c0, double c1, 
     return;
   }
   const MaskOf<double> none = {false};
-  store_roots<Path>(roots_beyond_tame<Path>(c0, c1, c2, none, none, flushing_where_needed), n, x1,
-                    x2);
+  store_roots<Path>(roots_beyond_tame<Path>(c0, c1, c2, none, none, modes_where_needed), n, x1, x2);
 }
 
 // The scalar solver: c0 + c1 x + c2 x^2 = 0 with the checks of Path.

@@ -532,6 +532,40 @@ TEST_P(QuadraticMatrixTest, DominantLinearTermKeepsItsSubnormalRoot) {
   }
 }
 
+// Equations whose linear term dominates so far that the root c0 / -c1 lies below half the
+// smallest subnormal, of either sign, each in a block beside equations that are rescaled. That
+// root is what IEEE rounding makes of a tiny quotient: +-0, with the quotient's sign, to nearest
+// and toward zero; the smallest subnormal of its sign where the rounding goes away from zero
+// (upward for a positive quotient, downward for a negative one) and FTZ does not flush it.
+TEST_P(QuadraticMatrixTest, DominantLinearTermRoundsAVanishingRootAsTheThreadRounds) {
+  Equations equations;
+  for (int i = 0; i < 16; ++i) {
+    if (i % 2 == 0) {
+      equations.Add(i % 4 == 0 ? 0x1.8p-600 : -0x1.8p-600, i % 8 < 4 ? 0x1p500 : -0x1p500, 1.0 + i);
+    } else {
+      equations.Add(0x1.4p-300, -0x1.2p-150 * i, 0x1p-300);
+    }
+  }
+  const int mode = environment().rounding_mode;
+  for (const bool batch : {false, true}) {
+    SCOPED_TRACE(batch ? "solve_batch" : "solve");
+    const std::vector<Outcome> outcomes = batch ? SolvedInBatch(equations) : Solved(equations);
+    for (std::size_t i = 0; i < equations.size(); i += 2) {
+      const double c0 = equations.c0[i], c1 = equations.c1[i];
+      SCOPED_TRACE(testing::Message() << std::hexfloat << "c0 = " << c0 << ", c1 = " << c1);
+      // The other root, -c1 / c2, has the sign of -c1: the vanishing root is the larger one where
+      // that is negative.
+      const std::uint64_t vanishing_root = c1 > 0 ? outcomes[i].x2 : outcomes[i].x1;
+      const bool negative = (c0 < 0) != (-c1 < 0);
+      const bool away_from_zero =
+          !FlushesResults() && (negative ? mode == FE_DOWNWARD : mode == FE_UPWARD);
+      const double magnitude = away_from_zero ? 0x1p-1074 : 0.0;
+      ASSERT_EQ(outcomes[i].n, 2);
+      EXPECT_EQ(vanishing_root, bits(negative ? -magnitude : magnitude));
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Flushing.
 
