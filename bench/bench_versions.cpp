@@ -5,6 +5,8 @@
 // anchors of the batch solvers. The program links the library's objects.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,37 @@ void run_each(benchmark::State& state, QuadraticDataSet data_set, SolveFunction 
   state.SetItemsProcessed(state.iterations() * static_cast<benchmark::IterationCount>(kBatchSize));
 }
 
+// The uniform equations with every array starting on a page boundary, and the count and root
+// arrays `ahead` bytes further into their pages: where a root block's store shares the low 12 bits
+// of a later coefficient block's load, the processor may hold the load back until the store is
+// done.
+void run_placed(benchmark::State& state, std::size_t ahead, SolveBatchFunction solve) {
+  constexpr std::size_t kPage = 4096, kPageDoubles = kPage / sizeof(double);
+  const QuadraticCoefficientArrays& c = quadratic_coefficient_arrays(QuadraticDataSet::kUniform);
+  const std::size_t stride = kBatchSize + 2 * kPageDoubles;
+  std::vector<double> storage(6 * stride);
+  // Array `array` of the storage, `offset` bytes (a multiple of 8) into its first page.
+  const auto placed = [&](std::size_t array, std::size_t offset) {
+    double* const start = storage.data() + array * stride;
+    const std::size_t into_page = reinterpret_cast<std::uintptr_t>(start) % kPage;
+    return start + (kPage - into_page) % kPage / sizeof(double) + offset / sizeof(double);
+  };
+  double* const c0 = placed(0, 0);
+  double* const c1 = placed(1, 0);
+  double* const c2 = placed(2, 0);
+  std::memcpy(c0, c.c0.data(), kBatchSize * sizeof(double));
+  std::memcpy(c1, c.c1.data(), kBatchSize * sizeof(double));
+  std::memcpy(c2, c.c2.data(), kBatchSize * sizeof(double));
+  int* const n = reinterpret_cast<int*>(placed(3, ahead));
+  double* const x1 = placed(4, ahead);
+  double* const x2 = placed(5, ahead);
+  for (auto _ : state) {
+    solve(kBatchSize, c0, c1, c2, n, x1, x2);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<benchmark::IterationCount>(kBatchSize));
+}
+
 const bool registered = [] {
   __builtin_cpu_init();
   const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
@@ -64,6 +97,18 @@ const bool registered = [] {
       if (!version.runs_here) continue;
       add_each(std::string(version.name) + "_scalar", version.solve);
       add_arrays(std::string(version.name) + "_batch", version.solve_batch);
+    }
+  }
+  for (const std::size_t ahead :
+       {std::size_t{0}, std::size_t{32}, std::size_t{64}, std::size_t{96}}) {
+    const std::string placement = "quadratic_placement/roots_ahead_" + std::to_string(ahead) + "/";
+    // The first is the baseline of the ratios that bench/ratio_table.py prints.
+    benchmark::RegisterBenchmark((placement + "vectorised_textbook_native").c_str(), run_placed,
+                                 ahead, vectorised_textbook_native);
+    for (const zvmf_test::QuadraticVersion& version : zvmf_test::QuadraticVersions()) {
+      if (!version.runs_here) continue;
+      benchmark::RegisterBenchmark((placement + version.name + "_batch").c_str(), run_placed, ahead,
+                                   version.solve_batch);
     }
   }
   return true;

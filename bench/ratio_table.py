@@ -25,6 +25,7 @@ BASELINES = {
     "quadratic_batch": ["textbook_loop", "vectorised_textbook"],
     "quadratic_versions": ["textbook_loop", "vectorised_textbook_native",
                            "vectorised_textbook_avx2"],
+    "quadratic_placement": ["vectorised_textbook_native"],
     "tolerance": ["plain_expression"],
     "special_value": ["numeric_limits"],
 }
@@ -33,6 +34,8 @@ TITLES = {
     "quadratic": "Quadratic solver, time per equation",
     "quadratic_batch": "Quadratic batch solver, time per equation",
     "quadratic_versions": "Each version of the quadratic solver, called directly, time per equation",
+    "quadratic_placement": "Batch solvers on uniform equations, the root arrays placed ahead of the "
+                           "coefficient arrays within their pages, time per equation",
     "tolerance": "Tolerance tests, time per pair",
     "special_value": "Special-value accessors, time per read",
 }

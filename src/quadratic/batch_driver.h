@@ -45,14 +45,20 @@ __attribute__((noinline)) std::size_t solve_mixed_blocks(std::size_t i, std::siz
                                                          const double* c2, int* n, double* x1,
                                                          double* x2, ModeMasks<Doubles> modes) {
   const auto modes_in_every_lane = [modes](Mask) { return modes; };
-  for (; i + kLanes <= count; i += kLanes) {
-    const Doubles a0 = load<Doubles>(c0 + i), a1 = load<Doubles>(c1 + i),
-                  a2 = load<Doubles>(c2 + i);
+  if (i + kLanes > count) return i;
+  Doubles a0 = load<Doubles>(c0 + i), a1 = load<Doubles>(c1 + i), a2 = load<Doubles>(c2 + i);
+  for (;;) {
     const Mask tame = are_tame(a0, a1, a2);
     if (all(tame)) break;
     const Mask elsewhere = answered_elsewhere(a0, a1, a2);
     const Roots<Doubles> roots =
         roots_beyond_tame<Path>(a0, a1, a2, tame, elsewhere, modes_in_every_lane);
+    // The next block is loaded before this one is stored, as in the loop of tame blocks.
+    const std::size_t next = i + kLanes;
+    const bool more = next + kLanes <= count;
+    const std::size_t ahead = more ? next : i;
+    const Doubles next0 = load<Doubles>(c0 + ahead), next1 = load<Doubles>(c1 + ahead),
+                  next2 = load<Doubles>(c2 + ahead);
     store_block(roots, roots.real & ~elsewhere, n + i, x1 + i, x2 + i);
     // From the loaded coefficients: a count array laid over a coefficient array has overwritten
     // them by now.
@@ -61,6 +67,9 @@ __attribute__((noinline)) std::size_t solve_mixed_blocks(std::size_t i, std::siz
       const std::size_t j = i + static_cast<std::size_t>(lane);
       solve_beyond_tame<Path>(a0[lane], a1[lane], a2[lane], n[j], x1[j], x2[j]);
     }
+    i = next;
+    if (!more) break;
+    a0 = next0, a1 = next1, a2 = next2;
   }
   return i;
 }
@@ -77,16 +86,31 @@ __attribute__((always_inline)) inline std::size_t solve_blocks(std::size_t count
     // A run of tame blocks: a loop that calls nothing, so that its constants stay in registers.
     // Two blocks at a time, their steps side by side, so that the divider, on which the blocks
     // wait, always has the next division of one or the other at hand.
-    for (; i + 2 * kLanes <= count; i += 2 * kLanes) {
-      const Doubles a0 = load<Doubles>(c0 + i), a1 = load<Doubles>(c1 + i),
-                    a2 = load<Doubles>(c2 + i);
-      const Doubles b0 = load<Doubles>(c0 + i + kLanes), b1 = load<Doubles>(c1 + i + kLanes),
-                    b2 = load<Doubles>(c2 + i + kLanes);
-      if (__builtin_expect(!all(are_tame(a0, a1, a2) & are_tame(b0, b1, b2)), 0)) break;
-      const Roots<Doubles> first = reduced_roots<Path>(a0, a1, a2);
-      const Roots<Doubles> second = reduced_roots<Path>(b0, b1, b2);
-      store_block(first, first.real, n + i, x1 + i, x2 + i);
-      store_block(second, second.real, n + i + kLanes, x1 + i + kLanes, x2 + i + kLanes);
+    if (i + 2 * kLanes <= count) {
+      Doubles a0 = load<Doubles>(c0 + i), a1 = load<Doubles>(c1 + i), a2 = load<Doubles>(c2 + i);
+      Doubles b0 = load<Doubles>(c0 + i + kLanes), b1 = load<Doubles>(c1 + i + kLanes),
+              b2 = load<Doubles>(c2 + i + kLanes);
+      while (__builtin_expect(all(are_tame(a0, a1, a2) & are_tame(b0, b1, b2)), 1)) {
+        const Roots<Doubles> first = reduced_roots<Path>(a0, a1, a2);
+        const Roots<Doubles> second = reduced_roots<Path>(b0, b1, b2);
+        // The next two blocks are loaded before these two are stored. A load whose address
+        // matches that of an earlier store in its low 12 bits waits for the store, as the
+        // processor cannot yet tell them apart; a block's results come at the end of long chains,
+        // and root arrays a few blocks ahead of the coefficient arrays within a page would make
+        // each block wait for the one before. Where no two blocks follow, the two at i are loaded
+        // again, and left.
+        const std::size_t next = i + 2 * kLanes;
+        const bool more = next + 2 * kLanes <= count;
+        const std::size_t ahead = more ? next : i;
+        a0 = load<Doubles>(c0 + ahead), a1 = load<Doubles>(c1 + ahead),
+        a2 = load<Doubles>(c2 + ahead);
+        b0 = load<Doubles>(c0 + ahead + kLanes), b1 = load<Doubles>(c1 + ahead + kLanes),
+        b2 = load<Doubles>(c2 + ahead + kLanes);
+        store_block(first, first.real, n + i, x1 + i, x2 + i);
+        store_block(second, second.real, n + i + kLanes, x1 + i + kLanes, x2 + i + kLanes);
+        i = next;
+        if (!more) break;
+      }
     }
     for (; i + kLanes <= count; i += kLanes) {
       const Doubles a0 = load<Doubles>(c0 + i), a1 = load<Doubles>(c1 + i),
