@@ -59,7 +59,12 @@ __attribute__((noinline)) std::size_t solve_mixed_blocks(std::size_t i, std::siz
     const std::size_t ahead = more ? next : i;
     const Doubles next0 = load<Doubles>(c0 + ahead), next1 = load<Doubles>(c1 + ahead),
                   next2 = load<Doubles>(c2 + ahead);
-    store_block(roots, roots.real & ~elsewhere, n + i, x1 + i, x2 + i);
+    // Masked stores whatever the lanes: beyond the tame range, whether every lane has roots
+    // changes from one block to the next, and a branch on it, which resolves only late in the
+    // block's chain, would guess wrong and discard the work begun after it.
+    store_counts(n + i, roots.real);
+    store_where(x1 + i, roots.real & ~elsewhere, roots.x1);
+    store_where(x2 + i, roots.real & ~elsewhere, roots.x2);
     // From the loaded coefficients: a count array laid over a coefficient array has overwritten
     // them by now.
     for (unsigned lanes = lane_set(elsewhere); lanes != 0; lanes &= lanes - 1) {
