@@ -11,6 +11,9 @@
 namespace zvmf_quadratic {
 namespace {
 
+inline Doubles select(VectorMask m, Doubles a, Doubles b) { return m.lanes ? a : b; }
+inline Int64s select(VectorMask m, Int64s a, Int64s b) { return m.lanes ? a : b; }
+
 // One bit a lane, lane 0 the lowest.
 inline unsigned lane_set(VectorMask m) {
   unsigned set = 0;

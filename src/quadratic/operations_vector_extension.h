@@ -1,7 +1,7 @@
 // The quadratic solver's operations on ZVMF_VECTOR_LANES equations at once that GCC's vector
 // extension (which Clang shares) gives on any processor: arithmetic, comparisons, blends and bit
 // operations lane by lane. A comparison sets every bit of a lane where it holds. The operations
-// files that include it add the few operations that the extension lacks.
+// files that include it add the few operations that the extension lacks, and select.
 #ifndef ZVMF_QUADRATIC_OPERATIONS_VECTOR_EXTENSION_H
 #define ZVMF_QUADRATIC_OPERATIONS_VECTOR_EXTENSION_H
 
@@ -44,9 +44,6 @@ inline VectorMask lt(Int64s a, Int64s b) { return {a < b}; }
 inline VectorMask gt(Int64s a, Int64s b) { return {a > b}; }
 inline VectorMask ge(Int64s a, Int64s b) { return {a >= b}; }
 inline VectorMask eq(Int64s a, Int64s b) { return {a == b}; }
-
-inline Doubles select(VectorMask m, Doubles a, Doubles b) { return m.lanes ? a : b; }
-inline Int64s select(VectorMask m, Int64s a, Int64s b) { return m.lanes ? a : b; }
 
 inline Int64s as_bits(Doubles v) { return reinterpret_cast<Int64s>(v); }
 inline Doubles as_doubles(Int64s bits) { return reinterpret_cast<Doubles>(bits); }
