@@ -315,14 +315,15 @@ ZVMF_STEP V times_power_of_two(V y, BitsOf<V> n) {
                 y * power_of_two<V>(select(beyond, Bits{}, n)));
 }
 
-// Where all three coefficients are tame, c2 nonzero. Read from the bit patterns of the magnitudes
-// as integers, which order like the magnitudes (NaN above infinity), with integer arithmetic
-// alone: a lane is tame where no sign bit below is set. This holds whether or not the calling
+// Where a coefficient is not tame, or c2 is zero: the lanes beyond the tame range, all three
+// coefficients tame elsewhere. Read from the bit patterns of the magnitudes as integers, which
+// order like the magnitudes (NaN above infinity), with integer arithmetic alone: a lane is beyond
+// where a sign bit below is set. This holds whether or not the calling
 // thread reads subnormals as zero: a subnormal coefficient is never tame, and the path beyond the
 // tame range, which scales by powers of two exactly, gives for it the bits of the unscaled
 // arithmetic.
 template <class V>
-ZVMF_STEP MaskOf<V> are_tame(V c0, V c1, V c2) {
+ZVMF_STEP MaskOf<V> beyond_tame(V c0, V c1, V c2) {
   using Bits = BitsOf<V>;
   const Bits magnitude_bits = splat<Bits>(kMagnitudeBits);
   const Bits lowest = splat<Bits>(bits_of(kTameLowest)),
@@ -333,7 +334,7 @@ ZVMF_STEP MaskOf<V> are_tame(V c0, V c1, V c2) {
   // zero, which c0 and c1 may be.
   const Bits outside = (((m0 - lowest) & -m0) | (highest - m0)) |
                        (((m1 - lowest) & -m1) | (highest - m1)) | (m2 - lowest) | (highest - m2);
-  return ge(outside, Bits{});
+  return lt(outside, Bits{});
 }
 
 // The equations that the solvers hand on rather than solve here: c2 = 0 (+0 and -0; the linear
@@ -438,10 +439,12 @@ struct Rescaled {
 // exact, so a tame equation rescaled gives the bits that it gives as it is. Where the linear term
 // dominates (and the equation is not tame) the roots are quotients of the coefficients instead; c2
 // x^2 = 0 needs no scaling, its double root +-0 meeting no overflow. Those lanes, and those of
-// `elsewhere`, which are answered by other means, solve a harmless stand-in. `modes(needed)` gives
-// the thread's mode masks, asked only where `needed` is set.
+// `elsewhere`, which are answered by other means, solve a harmless stand-in. `beyond` holds the
+// lanes beyond the tame range (beyond_tame); `modes(needed)` gives the thread's mode masks, asked
+// only where `needed` is set.
 template <class V, class Modes>
-ZVMF_STEP Rescaled<V> rescale(V c0, V c1, V c2, MaskOf<V> tame, MaskOf<V> elsewhere, Modes modes) {
+ZVMF_STEP Rescaled<V> rescale(V c0, V c1, V c2, MaskOf<V> beyond, MaskOf<V> elsewhere,
+                              Modes modes) {
   using Bits = BitsOf<V>;
   using Mask = MaskOf<V>;
   const V zero = splat<V>(0.0), one = splat<V>(1.0);
@@ -455,7 +458,7 @@ ZVMF_STEP Rescaled<V> rescale(V c0, V c1, V c2, MaskOf<V> tame, MaskOf<V> elsewh
   // coefficients, rounded once. This is what the unscaled algorithm gives where it stays in range
   // and rounds to nearest; tame equations keep the unscaled arithmetic in every rounding mode.
   const Mask dominant =
-      ~(tame | elsewhere | c1_is_zero) &
+      beyond & ~(elsewhere | c1_is_zero) &
       (c0_is_zero | gt(2 * (e1 - 1) - e0 - e2, splat<Bits>(kDominantLinearTermExponent)));
   // There |c0 / q| < 2^(e0 - e1 + 1), which from e0 - e1 < -1075 on lies below half the smallest
   // subnormal, and rounds to +-0 where the thread rounds to nearest or toward zero: formed as +-0 /
@@ -543,9 +546,9 @@ ZVMF_STEP V unscale_root(V y, BitsOf<V> m, BitsOf<V> threshold, MaskOf<V> kept) 
 // tame lanes beside them, which give the same bits on this path: rescaled, solved, and their roots
 // scaled back. The lanes of `elsewhere` are answered by other means and get meaningless roots.
 template <class Path, class V, class Modes>
-ZVMF_STEP Roots<V> roots_beyond_tame(V c0, V c1, V c2, MaskOf<V> tame, MaskOf<V> elsewhere,
+ZVMF_STEP Roots<V> roots_beyond_tame(V c0, V c1, V c2, MaskOf<V> beyond, MaskOf<V> elsewhere,
                                      Modes modes) {
-  const Rescaled<V> rescaled = rescale(c0, c1, c2, tame, elsewhere, modes);
+  const Rescaled<V> rescaled = rescale(c0, c1, c2, beyond, elsewhere, modes);
   // One equation (and a block whose every lane is such) whose linear term dominates takes no
   // rescaled solve: a branch where the scalar solver's dominant equations save the most.
   if (all(rescaled.dominant)) {

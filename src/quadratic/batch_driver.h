@@ -48,11 +48,11 @@ __attribute__((noinline)) std::size_t solve_mixed_blocks(std::size_t i, std::siz
   if (i + kLanes > count) return i;
   Doubles a0 = load<Doubles>(c0 + i), a1 = load<Doubles>(c1 + i), a2 = load<Doubles>(c2 + i);
   for (;;) {
-    const Mask tame = are_tame(a0, a1, a2);
-    if (all(tame)) break;
+    const Mask beyond = beyond_tame(a0, a1, a2);
+    if (!any(beyond)) break;
     const Mask elsewhere = answered_elsewhere(a0, a1, a2);
     const Roots<Doubles> roots =
-        roots_beyond_tame<Path>(a0, a1, a2, tame, elsewhere, modes_in_every_lane);
+        roots_beyond_tame<Path>(a0, a1, a2, beyond, elsewhere, modes_in_every_lane);
     // The next block is loaded before this one is stored, as in the loop of tame blocks.
     const std::size_t next = i + kLanes;
     const bool more = next + kLanes <= count;
@@ -95,7 +95,7 @@ __attribute__((always_inline)) inline std::size_t solve_blocks(std::size_t count
       Doubles a0 = load<Doubles>(c0 + i), a1 = load<Doubles>(c1 + i), a2 = load<Doubles>(c2 + i);
       Doubles b0 = load<Doubles>(c0 + i + kLanes), b1 = load<Doubles>(c1 + i + kLanes),
               b2 = load<Doubles>(c2 + i + kLanes);
-      while (__builtin_expect(all(are_tame(a0, a1, a2) & are_tame(b0, b1, b2)), 1)) {
+      while (__builtin_expect(!any(beyond_tame(a0, a1, a2) | beyond_tame(b0, b1, b2)), 1)) {
         const Roots<Doubles> first = reduced_roots<Path>(a0, a1, a2);
         const Roots<Doubles> second = reduced_roots<Path>(b0, b1, b2);
         // The next two blocks are loaded before these two are stored. A load whose address
@@ -120,7 +120,7 @@ __attribute__((always_inline)) inline std::size_t solve_blocks(std::size_t count
     for (; i + kLanes <= count; i += kLanes) {
       const Doubles a0 = load<Doubles>(c0 + i), a1 = load<Doubles>(c1 + i),
                     a2 = load<Doubles>(c2 + i);
-      if (__builtin_expect(!all(are_tame(a0, a1, a2)), 0)) break;
+      if (__builtin_expect(any(beyond_tame(a0, a1, a2)), 0)) break;
       const Roots<Doubles> roots = reduced_roots<Path>(a0, a1, a2);
       store_block(roots, roots.real, n + i, x1 + i, x2 + i);
     }

@@ -46,8 +46,9 @@ __attribute__((noinline, flatten)) void solve_beyond_tame(double c0, double c1, 
     store_roots<Path>(reduced_roots<Path>(c0, c1, c2), n, x1, x2);
     return;
   }
-  const MaskOf<double> none = {false};
-  store_roots<Path>(roots_beyond_tame<Path>(c0, c1, c2, none, none, modes_where_needed), n, x1, x2);
+  const MaskOf<double> beyond = {true}, none = {false};
+  store_roots<Path>(roots_beyond_tame<Path>(c0, c1, c2, beyond, none, modes_where_needed), n, x1,
+                    x2);
 }
 
 // The scalar solver: c0 + c1 x + c2 x^2 = 0 with the checks of Path.
@@ -55,7 +56,7 @@ template <class Path>
 __attribute__((always_inline)) inline void solve_one(double c0, double c1, double c2, int& n,
                                                      double& x1, double& x2) {
   Path::check_coefficients(c0, c1, c2);
-  if (__builtin_expect(all(are_tame(c0, c1, c2)), 1)) {
+  if (__builtin_expect(!any(beyond_tame(c0, c1, c2)), 1)) {
     store_roots<Path>(reduced_roots<Path>(c0, c1, c2), n, x1, x2);
   } else {
     solve_beyond_tame<Path>(c0, c1, c2, n, x1, x2);
