@@ -1,5 +1,6 @@
 # The instruction-set targets of the quadratic solver: the one table of them. The library compiles
-# src/quadratic/target.cpp once for each target of the processor it is built for and, where there
+# src/quadratic/target.cpp (solve) and target_batch.cpp (solve_batch) once for each target of the
+# processor it is built for and, where there
 # are several, binds ZvMfQuadraticEquation::solve and solve_batch at load to the first, best first,
 # whose CPU features the processor has. The last target of a processor needs no feature.
 #
@@ -79,7 +80,7 @@ function(zvmf_add_quadratic_targets)
     list(GET fields 4 features)
     list(GET fields 5 flags)
     set(target zvmf_quadratic_${name})
-    zvmf_add_library_objects(${target} src/quadratic/target.cpp)
+    zvmf_add_library_objects(${target} src/quadratic/target.cpp src/quadratic/target_batch.cpp)
     target_compile_definitions(${target} PRIVATE ZVMF_QUADRATIC_TARGET=${target}
       ZVMF_QUADRATIC_LANES=${lanes}
       ZVMF_QUADRATIC_OPERATIONS="quadratic/operations_${operations}.h")
