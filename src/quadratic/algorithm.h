@@ -259,13 +259,12 @@ ZVMF_STEP Parts<V> parts_of(V x) {
   const Bits bits = as_bits(x);
   const Bits magnitude_bits = bits & kMagnitudeBits;
   const MaskOf<V> subnormal = lt(magnitude_bits, splat<Bits>(std::int64_t{1} << kSignificandBits));
-  // One equation takes a branch, which its own data predict; a block of lanes, where any lane may
-  // be subnormal, takes the one path below.
-  if constexpr (LaneTypes<V>::kLanes == 1) {
-    if (__builtin_expect(!any(subnormal), 1)) {
-      return {shift_right_logical(magnitude_bits, kSignificandBits) - kExponentBias,
-              bits & (kSignBit | kFractionBits)};
-    }
+  // Without a subnormal (or zero) in any lane, the fields as they are: a branch, which keeps the
+  // normalising below off the chain of the blocks that need none, and costs less than it even
+  // where subnormal coefficients are common.
+  if (__builtin_expect(!any(subnormal), 1)) {
+    return {shift_right_logical(magnitude_bits, kSignificandBits) - kExponentBias,
+            bits & (kSignBit | kFractionBits)};
   }
   // A subnormal's significand m lies below 2^52, so 2^52 + m is a double whose difference with
   // 2^52 is m exactly: a normal double, whose exponent is that of x plus 1074.
