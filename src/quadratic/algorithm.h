@@ -343,6 +343,26 @@ ZVMF_STEP MaskOf<V> answered_elsewhere(V c0, V c1, V c2) {
   return eq(c2, splat<V>(0.0)) | ~(is_finite(c0) & is_finite(c1) & is_finite(c2));
 }
 
+// The lanes that the steps beyond the tame range treat apart: those answered elsewhere, which
+// solve a stand-in, and those whose c0 or c1 is zero, compared as doubles, so that where the
+// thread reads subnormals as zero (DAZ), a subnormal coefficient is zero too.
+template <class V>
+struct SpecialLanes {
+  MaskOf<V> elsewhere;
+  MaskOf<V> c0_is_zero;
+  MaskOf<V> c1_is_zero;
+};
+
+template <class V>
+ZVMF_STEP SpecialLanes<V> special_lanes(V c0, V c1, V c2) {
+  return {answered_elsewhere(c0, c1, c2), eq(c0, splat<V>(0.0)), eq(c1, splat<V>(0.0))};
+}
+
+template <class V>
+ZVMF_STEP bool any(const SpecialLanes<V>& special) {
+  return any(special.elsewhere | special.c0_is_zero | special.c1_is_zero);
+}
+
 // x in [-2^51, 2^51] rounded to an integer in the current rounding mode: x plus 2^52 with x's
 // sign rounds to one, and taking 2^52 away again is exact.
 template <class V>
@@ -437,18 +457,19 @@ struct Rescaled {
 // below 2^452 and, where it turns tiny, is negligible against a0 a2. Scaling by powers of two is
 // exact, so a tame equation rescaled gives the bits that it gives as it is. Where the linear term
 // dominates (and the equation is not tame) the roots are quotients of the coefficients instead; c2
-// x^2 = 0 needs no scaling, its double root +-0 meeting no overflow. Those lanes, and those of
-// `elsewhere`, which are answered by other means, solve a harmless stand-in. `beyond` holds the
-// lanes beyond the tame range (beyond_tame); `modes(needed)` gives the thread's mode masks, asked
-// only where `needed` is set.
+// x^2 = 0 needs no scaling, its double root +-0 meeting no overflow. Those lanes, and those
+// answered by other means, solve a harmless stand-in. `beyond` holds the lanes beyond the tame
+// range (beyond_tame), `special` the lanes treated apart (special_lanes, or none where the caller
+// knows that no lane is such); `modes(needed)` gives the thread's mode masks, asked only where
+// `needed` is set.
 template <class V, class Modes>
-ZVMF_STEP Rescaled<V> rescale(V c0, V c1, V c2, MaskOf<V> beyond, MaskOf<V> elsewhere,
+ZVMF_STEP Rescaled<V> rescale(V c0, V c1, V c2, MaskOf<V> beyond, const SpecialLanes<V>& special,
                               Modes modes) {
   using Bits = BitsOf<V>;
   using Mask = MaskOf<V>;
   const V zero = splat<V>(0.0), one = splat<V>(1.0);
-  // Comparisons of doubles: where the thread reads subnormals as zero (DAZ), so do they.
-  const Mask c0_is_zero = eq(c0, zero), c1_is_zero = eq(c1, zero);
+  const Mask elsewhere = special.elsewhere, c0_is_zero = special.c0_is_zero,
+             c1_is_zero = special.c1_is_zero;
   const Parts<V> p0 = parts_of(c0), p1 = parts_of(c1), p2 = parts_of(c2);
   // Where c0 is zero (only tame lanes and c2 x^2 = 0 get so far), k = m = 0: the coefficients as
   // they are.
@@ -543,11 +564,11 @@ ZVMF_STEP V unscale_root(V y, BitsOf<V> m, BitsOf<V> threshold, MaskOf<V> kept) 
 
 // The roots of finite equations with nonzero c2 beyond the tame range, lane by lane, and of the
 // tame lanes beside them, which give the same bits on this path: rescaled, solved, and their roots
-// scaled back. The lanes of `elsewhere` are answered by other means and get meaningless roots.
+// scaled back. The lanes answered by other means (special.elsewhere) get meaningless roots.
 template <class Path, class V, class Modes>
-ZVMF_STEP Roots<V> roots_beyond_tame(V c0, V c1, V c2, MaskOf<V> beyond, MaskOf<V> elsewhere,
-                                     Modes modes) {
-  const Rescaled<V> rescaled = rescale(c0, c1, c2, beyond, elsewhere, modes);
+ZVMF_STEP Roots<V> roots_beyond_tame(V c0, V c1, V c2, MaskOf<V> beyond,
+                                     const SpecialLanes<V>& special, Modes modes) {
+  const Rescaled<V> rescaled = rescale(c0, c1, c2, beyond, special, modes);
   // One equation (and a block whose every lane is such) whose linear term dominates takes no
   // rescaled solve: a branch where the scalar solver's dominant equations save the most.
   if (all(rescaled.dominant)) {

@@ -35,17 +35,17 @@ __attribute__((always_inline)) inline void store_block(const Roots<Doubles>& roo
 
 // One block beyond the tame range, at equation i, as the scalar solver solves it: every lane
 // rescaled in the vector registers, but for those that the scalar solver answers
-// (answered_elsewhere), which kHandsOn says the block may hold. Replaces the block's coefficients
-// by those at `ahead`, loaded before this block is stored, as in the loop of tame blocks.
-template <class Path, bool kHandsOn>
+// (special.elsewhere). Replaces the block's coefficients by those at `ahead`, loaded before this
+// block is stored, as in the loop of tame blocks.
+template <class Path>
 __attribute__((always_inline)) inline void solve_block_beyond_tame(
     std::size_t i, std::size_t ahead, Doubles& a0, Doubles& a1, Doubles& a2, Mask beyond,
-    const double* c0, const double* c1, const double* c2, int* n, double* x1, double* x2,
-    ModeMasks<Doubles> modes) {
+    const SpecialLanes<Doubles>& special, const double* c0, const double* c1, const double* c2,
+    int* n, double* x1, double* x2, ModeMasks<Doubles> modes) {
   const auto modes_in_every_lane = [modes](Mask) { return modes; };
-  const Mask elsewhere = kHandsOn ? answered_elsewhere(a0, a1, a2) : Mask{};
+  const Mask elsewhere = special.elsewhere;
   const Roots<Doubles> roots =
-      roots_beyond_tame<Path>(a0, a1, a2, beyond, elsewhere, modes_in_every_lane);
+      roots_beyond_tame<Path>(a0, a1, a2, beyond, special, modes_in_every_lane);
   const Doubles block0 = a0, block1 = a1, block2 = a2;
   a0 = load<Doubles>(c0 + ahead), a1 = load<Doubles>(c1 + ahead), a2 = load<Doubles>(c2 + ahead);
   // Masked stores whatever the lanes: beyond the tame range, whether every lane has roots
@@ -54,14 +54,12 @@ __attribute__((always_inline)) inline void solve_block_beyond_tame(
   store_counts(n + i, roots.real);
   store_where(x1 + i, roots.real & ~elsewhere, roots.x1);
   store_where(x2 + i, roots.real & ~elsewhere, roots.x2);
-  if constexpr (kHandsOn) {
-    // From the coefficients as loaded: a count array laid over a coefficient array has
-    // overwritten them by now.
-    for (unsigned lanes = lane_set(elsewhere); lanes != 0; lanes &= lanes - 1) {
-      const int lane = __builtin_ctz(lanes);
-      const std::size_t j = i + static_cast<std::size_t>(lane);
-      solve_beyond_tame<Path>(block0[lane], block1[lane], block2[lane], n[j], x1[j], x2[j]);
-    }
+  // From the coefficients as loaded: a count array laid over a coefficient array has overwritten
+  // them by now.
+  for (unsigned lanes = lane_set(elsewhere); lanes != 0; lanes &= lanes - 1) {
+    const int lane = __builtin_ctz(lanes);
+    const std::size_t j = i + static_cast<std::size_t>(lane);
+    solve_beyond_tame<Path>(block0[lane], block1[lane], block2[lane], n[j], x1[j], x2[j]);
   }
 }
 
@@ -82,14 +80,16 @@ __attribute__((noinline)) std::size_t solve_mixed_blocks(std::size_t i, std::siz
     const std::size_t next = i + kLanes;
     const bool more = next + kLanes <= count;
     const std::size_t ahead = more ? next : i;
-    // Blocks without a lane that the scalar solver answers, which are the rule, take a path that
-    // neither tracks such lanes nor stores around them.
-    if (__builtin_expect(!any(answered_elsewhere(a0, a1, a2)), 1)) {
-      solve_block_beyond_tame<Path, false>(i, ahead, a0, a1, a2, beyond, c0, c1, c2, n, x1, x2,
-                                           modes);
+    // Blocks without a special lane (a lane that the scalar solver answers, or a zero c0 or c1),
+    // which are the rule, take a copy of the steps in which no lane is special, and which neither
+    // tracks such lanes nor stores around them.
+    const SpecialLanes<Doubles> special = special_lanes(a0, a1, a2);
+    if (__builtin_expect(!any(special), 1)) {
+      solve_block_beyond_tame<Path>(i, ahead, a0, a1, a2, beyond, SpecialLanes<Doubles>{}, c0, c1,
+                                    c2, n, x1, x2, modes);
     } else {
-      solve_block_beyond_tame<Path, true>(i, ahead, a0, a1, a2, beyond, c0, c1, c2, n, x1, x2,
-                                          modes);
+      solve_block_beyond_tame<Path>(i, ahead, a0, a1, a2, beyond, special, c0, c1, c2, n, x1, x2,
+                                    modes);
     }
     i = next;
     if (!more) break;

@@ -46,9 +46,10 @@ __attribute__((noinline, flatten)) void solve_beyond_tame(double c0, double c1, 
     store_roots<Path>(reduced_roots<Path>(c0, c1, c2), n, x1, x2);
     return;
   }
-  const MaskOf<double> beyond = {true}, none = {false};
-  store_roots<Path>(roots_beyond_tame<Path>(c0, c1, c2, beyond, none, modes_where_needed), n, x1,
-                    x2);
+  const MaskOf<double> beyond = {true};
+  store_roots<Path>(
+      roots_beyond_tame<Path>(c0, c1, c2, beyond, special_lanes(c0, c1, c2), modes_where_needed), n,
+      x1, x2);
 }
 
 // The scalar solver: c0 + c1 x + c2 x^2 = 0 with the checks of Path.
