@@ -63,10 +63,13 @@ __attribute__((always_inline)) inline void solve_block_beyond_tame(
   }
 }
 
-// The blocks from equation i on, for as long as their coefficients are not all tame. Returns
-// where it stopped: at the first block that is all tame, or after the last whole block. Out of
-// line, so that the loop over tame blocks stays short; a loop of its own, so that its constants
-// stay in registers from one block to the next. `modes` are the calling thread's.
+// The blocks from equation i on, for as long as they are not all tame: a tame block among them is
+// solved here, and two in a row return to the loop of tame blocks, which solves a run of them two
+// at a time. Leaving this loop and coming back costs two mispredicted branches and a call, more
+// than a tame block. Returns where it stopped: at the second of two tame blocks, or after the last
+// whole block. Out of line, so that the loop over tame blocks stays short; a loop of its own, so
+// that its constants stay in registers from one block to the next. `modes` are the calling
+// thread's.
 template <class Path>
 __attribute__((noinline)) std::size_t solve_mixed_blocks(std::size_t i, std::size_t count,
                                                          const double* c0, const double* c1,
@@ -74,22 +77,32 @@ __attribute__((noinline)) std::size_t solve_mixed_blocks(std::size_t i, std::siz
                                                          double* x2, ModeMasks<Doubles> modes) {
   if (i + kLanes > count) return i;
   Doubles a0 = load<Doubles>(c0 + i), a1 = load<Doubles>(c1 + i), a2 = load<Doubles>(c2 + i);
+  bool after_tame_block = false;
   for (;;) {
     const Mask beyond = beyond_tame(a0, a1, a2);
-    if (!any(beyond)) break;
     const std::size_t next = i + kLanes;
     const bool more = next + kLanes <= count;
     const std::size_t ahead = more ? next : i;
-    // Blocks without a special lane (a lane that the scalar solver answers, or a zero c0 or c1),
-    // which are the rule, take a copy of the steps in which no lane is special, and which neither
-    // tracks such lanes nor stores around them.
-    const SpecialLanes<Doubles> special = special_lanes(a0, a1, a2);
-    if (__builtin_expect(!any(special), 1)) {
-      solve_block_beyond_tame<Path>(i, ahead, a0, a1, a2, beyond, SpecialLanes<Doubles>{}, c0, c1,
-                                    c2, n, x1, x2, modes);
+    if (__builtin_expect(!any(beyond), 0)) {
+      if (after_tame_block) break;
+      after_tame_block = true;
+      const Roots<Doubles> roots = reduced_roots<Path>(a0, a1, a2);
+      a0 = load<Doubles>(c0 + ahead), a1 = load<Doubles>(c1 + ahead),
+      a2 = load<Doubles>(c2 + ahead);
+      store_block(roots, roots.real, n + i, x1 + i, x2 + i);
     } else {
-      solve_block_beyond_tame<Path>(i, ahead, a0, a1, a2, beyond, special, c0, c1, c2, n, x1, x2,
-                                    modes);
+      after_tame_block = false;
+      // Blocks without a special lane (a lane that the scalar solver answers, or a zero c0 or
+      // c1), which are the rule, take a copy of the steps in which no lane is special, and which
+      // neither tracks such lanes nor stores around them.
+      const SpecialLanes<Doubles> special = special_lanes(a0, a1, a2);
+      if (__builtin_expect(!any(special), 1)) {
+        solve_block_beyond_tame<Path>(i, ahead, a0, a1, a2, beyond, SpecialLanes<Doubles>{}, c0, c1,
+                                      c2, n, x1, x2, modes);
+      } else {
+        solve_block_beyond_tame<Path>(i, ahead, a0, a1, a2, beyond, special, c0, c1, c2, n, x1, x2,
+                                      modes);
+      }
     }
     i = next;
     if (!more) break;

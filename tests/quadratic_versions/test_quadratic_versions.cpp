@@ -361,6 +361,49 @@ TEST_P(QuadraticMatrixTest, BatchGivesItsOwnSolveForShortCounts) {
   }
 }
 
+// Every run of five blocks of four kinds, blocks as wide as the version's batch: all tame; beyond
+// the tame range; beyond it with a zero c0 in one lane and a zero c1 in another (with two real
+// roots); beyond it with one lane that the scalar solver answers (c2 = 0) and one with an infinite
+// coefficient. The batch solver changes its way of solving with the kind of block, and every
+// change is in these runs, before and after runs of each kind.
+TEST_P(QuadraticMatrixTest, BatchGivesItsOwnSolveOverEveryRunOfBlockKinds) {
+  constexpr int kKinds = 4, kBlocks = 5;
+  const int lanes = version().lanes;
+  // Lane j of a block of `kind`, the k-th block of its run.
+  const auto equation = [lanes](int kind, int k, int j) -> Coefficients {
+    const double scale = 1.0 + 0.125 * (k * lanes + j);
+    const Coefficients tame{0.75 * scale, -3.0 / scale, 0.5 + j};
+    const Coefficients beyond{0x1p700 * scale, (j % 2 == 0 ? -0x1p-300 : 0x1p400) * scale,
+                              0x1p-600 / scale};
+    switch (kind) {
+      case 0:
+        return tame;
+      case 1:
+        return beyond;
+      case 2:
+        return j == 1   ? Coefficients{0.0, beyond.c1, beyond.c2}
+               : j == 2 ? Coefficients{-beyond.c0, 0.0, beyond.c2}
+                        : beyond;
+      default:
+        return j == 0   ? Coefficients{beyond.c0, beyond.c1, 0.0}
+               : j == 3 ? Coefficients{beyond.c0, kInf, beyond.c2}
+                        : beyond;
+    }
+  };
+  int run_count = 1;
+  for (int block = 0; block < kBlocks; ++block) run_count *= kKinds;
+  Equations runs;
+  for (int run = 0; run < run_count; ++run) {
+    for (int block = 0, code = run; block < kBlocks; ++block, code /= kKinds) {
+      for (int j = 0; j < lanes; ++j) {
+        const Coefficients c = equation(code % kKinds, block, j);
+        runs.Add(c.c0, c.c1, c.c2);
+      }
+    }
+  }
+  ExpectSameOutcomes(runs, Solved(runs), SolvedInBatch(runs));
+}
+
 TEST_P(QuadraticMatrixTest, BatchGivesTheLoopOfItsOwnSolveInEveryLayout) {
   const ScopedEnvironment scoped(environment());
   for (const std::size_t count : zvmf_test::kLayoutEquationCounts) {
