@@ -1,6 +1,7 @@
 // The batch solver's driver: arrays of equations in blocks of the lanes of the operations file's
-// Doubles, tame blocks in a loop of their own and the others in another, and the equations that
-// the blocks hand on to the scalar solver. Include it after the operations and the algorithm.
+// Doubles, runs of tame blocks in a loop of their own and the others, with a tame block among
+// them, in another, and the equations that the blocks hand on to the scalar solver. Include it
+// after the operations and the algorithm.
 #ifndef ZVMF_QUADRATIC_BATCH_DRIVER_H
 #define ZVMF_QUADRATIC_BATCH_DRIVER_H
 
