@@ -569,9 +569,10 @@ template <class Path, class V, class Modes>
 ZVMF_STEP Roots<V> roots_beyond_tame(V c0, V c1, V c2, MaskOf<V> beyond,
                                      const SpecialLanes<V>& special, Modes modes) {
   const Rescaled<V> rescaled = rescale(c0, c1, c2, beyond, special, modes);
-  // One equation (and a block whose every lane is such) whose linear term dominates takes no
-  // rescaled solve: a branch where the scalar solver's dominant equations save the most.
-  if (all(rescaled.dominant)) {
+  // One equation whose linear term dominates takes no rescaled solve: a branch where the scalar
+  // solver's dominant equations save the most. A block of lanes takes none: that every lane of a
+  // block is such is rare, and the branch costs every block more than it saves.
+  if (LaneTypes<V>::kLanes == 1 && all(rescaled.dominant)) {
     return roots_of_quotient(rescaled.dominant_c0, c2,
                              with_dominant_linear_term(c1, rescaled.dominant, Quotient<V>{}));
   }
