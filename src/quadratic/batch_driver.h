@@ -66,11 +66,10 @@ __attribute__((always_inline)) inline void solve_block_beyond_tame(
 
 // The blocks from equation i on, for as long as they are not all tame: a tame block among them is
 // solved here, and two in a row return to the loop of tame blocks, which solves a run of them two
-// at a time. Leaving this loop and coming back costs two mispredicted branches and a call, more
-// than a tame block. Returns where it stopped: at the second of two tame blocks, or after the last
-// whole block. Out of line, so that the loop over tame blocks stays short; a loop of its own, so
-// that its constants stay in registers from one block to the next. `modes` are the calling
-// thread's.
+// at a time. Leaving this loop for one tame block and coming back cost more than the block.
+// Returns where it stopped: at the second of two tame blocks, or after the last whole block. Out
+// of line, so that the loop over tame blocks stays short; a loop of its own, so that its constants
+// stay in registers from one block to the next. `modes` are the calling thread's.
 template <class Path>
 __attribute__((noinline)) std::size_t solve_mixed_blocks(std::size_t i, std::size_t count,
                                                          const double* c0, const double* c1,

@@ -1,8 +1,8 @@
 # The instruction-set targets of the quadratic solver: the one table of them. The library compiles
 # src/quadratic/target.cpp (solve) and target_batch.cpp (solve_batch) once for each target of the
-# processor it is built for and, where there
-# are several, binds ZvMfQuadraticEquation::solve and solve_batch at load to the first, best first,
-# whose CPU features the processor has. The last target of a processor needs no feature.
+# processor it is built for and, where there are several, binds ZvMfQuadraticEquation::solve and
+# solve_batch at load to the first, best first, whose CPU features the processor has. The last
+# target of a processor needs no feature.
 #
 #   NAME        the version's name: namespace zvmf_quadratic_NAME, and its name in tests, benchmarks
 #               and CI
